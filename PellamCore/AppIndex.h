@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "Date.h"
+#include "MenuCommand.h"
+
+namespace pellam {
+
+// Every shortcut-bearing command of one application, as read at one moment.
+struct AppIndex {
+    // One line of the sheet: a title within a menu and all of its distinct shortcuts.
+    struct CommandRow {
+        std::string id() const; // menu, U+0001, title
+        bool operator==(const CommandRow&) const = default;
+
+        std::string menu;
+        std::string title;
+        std::string key;
+        std::vector<KeyCombo> combos;
+    };
+    using Group = std::pair<std::string, std::vector<MenuCommand>>;
+    using Section = std::pair<std::string, std::vector<CommandRow>>;
+
+    std::unordered_map<std::string, MenuCommand> lookupTable() const;
+    std::vector<Group> grouped() const;
+    std::vector<Section> displaySections() const;
+
+    // Compact JSON in the stored key order.
+    std::string encode() const;
+    // Absent on any malformed, truncated or wrongly typed input.
+    static std::optional<AppIndex> decode(std::string_view bytes);
+    nlohmann::ordered_json toJson() const;
+    static std::optional<AppIndex> fromJson(const nlohmann::ordered_json& json);
+
+    bool operator==(const AppIndex&) const = default;
+
+    std::string bundleID;
+    std::string appName;
+    std::string bundleVersion;
+    std::vector<MenuCommand> commands;
+    std::vector<std::string> unreadableMenus;
+    bool truncated = false;
+    Date scrapedAt;
+};
+
+} // namespace pellam
+
+template <>
+struct std::hash<pellam::AppIndex::CommandRow> {
+    std::size_t operator()(const pellam::AppIndex::CommandRow& row) const noexcept;
+};
