@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "AppIndex.h"
+
+namespace pellam {
+
+// The index of every application read so far, in memory and as one JSON file per application.
+// Knows nothing of age or version. Not thread-safe: used from the main thread only.
+class IndexCache {
+public:
+    // Creates the folder (and its parents) if missing; a failure shows later as failed writes.
+    explicit IndexCache(std::filesystem::path directory);
+
+    std::optional<AppIndex> anyIndex(const std::string& bundleID);
+    void store(const AppIndex& index);
+    void clear();
+
+    // The bundle identifier in file-name form: every scalar other than a letter, mark, digit, "-" or
+    // "." becomes "_".
+    static std::string fileName(std::string_view bundleID);
+    std::filesystem::path file(std::string_view bundleID) const;
+    const std::filesystem::path& directory() const { return directory_; }
+
+private:
+    std::filesystem::path directory_;
+    std::unordered_map<std::string, AppIndex> memory_;
+};
+
+} // namespace pellam

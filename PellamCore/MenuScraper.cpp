@@ -1,0 +1,84 @@
+#include "MenuScraper.h"
+
+#include "KeyCombo.h"
+
+namespace pellam {
+
+struct MenuScraper::Walk {
+    const std::string& menuName;
+    Date deadline;
+    Result& result;
+};
+
+MenuScraper::MenuScraper(platform::Accessibility& ax, Clock now) : ax_(&ax), now_(std::move(now)) {}
+
+MenuScraper::Result MenuScraper::scrape(std::int32_t pid) const {
+    Result result;
+    const Date deadline = now_() + budget;
+
+    AXElement app = AXElement::application(*ax_, pid, timeout);
+    auto menuBar = app.element("AXMenuBar");
+    if (!menuBar && now_() < deadline) {
+        // An application that has not touched its menus for a while can be slow to answer the first time.
+        menuBar = app.withTimeout(coldTimeout).element("AXMenuBar");
+        if (menuBar) {
+            menuBar = menuBar->withTimeout(timeout);
+        }
+    }
+    if (!menuBar) {
+        result.truncated = true;
+        return result;
+    }
+
+    const std::vector<AXElement> topItems = menuBar->children();
+    // Index 0 is the system menu, never read.
+    for (std::size_t i = 1; i < topItems.size(); ++i) {
+        const AXElement& top = topItems[i];
+        const auto title = top.title();
+        if (!title || title->empty()) {
+            continue;
+        }
+        const auto menus = top.children();
+        if (menus.empty() || menus.front().childCount() == 0) {
+            // Menus filled only when they open report no items.
+            result.unreadableMenus.push_back(*title);
+        } else {
+            Walk state{*title, deadline, result};
+            walk(menus.front(), 0, state);
+        }
+        if (result.visited >= maxItems || now_() >= deadline) {
+            break;
+        }
+    }
+    result.truncated = now_() >= deadline || result.visited >= maxItems;
+    return result;
+}
+
+void MenuScraper::walk(const AXElement& menu, int depth, Walk& state) const {
+    Result& result = state.result;
+    if (depth >= maxDepth || result.visited >= maxItems || now_() >= state.deadline) {
+        return;
+    }
+    for (const AXElement& item : menu.children()) {
+        if (++result.visited >= maxItems || now_() >= state.deadline) {
+            return;
+        }
+        auto title = item.title();
+        if (!title || title->empty()) {
+            continue; // separators and unreadable items, with whatever submenu they have
+        }
+        auto combo = KeyCombo::make(item.string(AXMenuAttribute::cmdChar),
+                                    item.integer(AXMenuAttribute::cmdVirtualKey),
+                                    item.integer(AXMenuAttribute::cmdGlyph),
+                                    item.integer(AXMenuAttribute::cmdModifiers).value_or(0));
+        if (combo) {
+            result.commands.emplace_back(state.menuName, std::move(*title), std::move(*combo));
+        }
+        const auto submenus = item.children();
+        if (!submenus.empty() && submenus.front().childCount() >= 1) {
+            walk(submenus.front(), depth + 1, state);
+        }
+    }
+}
+
+} // namespace pellam

@@ -1,0 +1,211 @@
+#include "FakeAccessibility.h"
+
+#include <set>
+
+namespace pellam::platform {
+
+class FakeAccessibility::Handle final : public AXElementRef {
+public:
+    explicit Handle(FakeNode node) : node(std::move(node)) {}
+    FakeNode node;
+    std::atomic<float> timeout = 0.0f;
+};
+
+namespace {
+
+// A missing application still yields an element, as on the desktop; requests to it fail.
+FakeNode deadElement() {
+    auto node = FakeElement::make("AXApplication");
+    node->valid = false;
+    return node;
+}
+
+// Visits every element reachable from root through element-valued attributes, each once.
+template <class Visit>
+void forEachNode(const FakeNode& root, Visit visit) {
+    std::vector<FakeNode> pending{root};
+    std::set<const FakeElement*> seen;
+    while (!pending.empty()) {
+        FakeNode node = std::move(pending.back());
+        pending.pop_back();
+        if (!node || !seen.insert(node.get()).second) {
+            continue;
+        }
+        visit(*node);
+        for (const auto& [name, value] : node->attributes) {
+            if (auto* child = std::get_if<FakeNode>(&value)) {
+                pending.push_back(*child);
+            } else if (auto* list = std::get_if<std::vector<FakeNode>>(&value)) {
+                pending.insert(pending.end(), list->begin(), list->end());
+            }
+        }
+    }
+}
+
+AXElementHandle wrap(FakeNode node) { return std::make_shared<FakeAccessibility::Handle>(std::move(node)); }
+
+// Deepest element of the tree whose frame holds the point.
+FakeNode hitTest(const FakeNode& node, float x, float y, int depth = 0) {
+    if (!node || depth > 64) {
+        return nullptr;
+    }
+    for (const auto& child : node->children()) {
+        if (auto hit = hitTest(child, x, y, depth + 1)) {
+            return hit;
+        }
+    }
+    auto position = node->attributes.find("AXPosition");
+    auto size = node->attributes.find("AXSize");
+    if (position == node->attributes.end() || size == node->attributes.end()) {
+        return nullptr;
+    }
+    auto* p = std::get_if<AXPoint>(&position->second);
+    auto* s = std::get_if<AXSize>(&size->second);
+    if (p && s && x >= p->x && y >= p->y && x < p->x + s->width && y < p->y + s->height) {
+        return node;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+FakeNode FakeAccessibility::addApplication(std::int32_t pid, FakeNode menuBar) {
+    auto app = FakeElement::make("AXApplication");
+    if (menuBar) {
+        app->set("AXMenuBar", std::move(menuBar));
+    }
+    forEachNode(app, [pid](FakeElement& node) { node.pid = pid; });
+    std::lock_guard lock(mutex_);
+    applications_[pid] = app;
+    return app;
+}
+
+void FakeAccessibility::terminate(std::int32_t pid) {
+    std::lock_guard lock(mutex_);
+    auto it = applications_.find(pid);
+    if (it == applications_.end()) {
+        return;
+    }
+    forEachNode(it->second, [](FakeElement& node) { node.valid = false; });
+    applications_.erase(it);
+}
+
+AXElementHandle FakeAccessibility::createApplication(std::int32_t pid) {
+    std::lock_guard lock(mutex_);
+    auto it = applications_.find(pid);
+    return wrap(it != applications_.end() ? it->second : deadElement());
+}
+
+AXElementHandle FakeAccessibility::createSystemWide() { return wrap(systemWide_); }
+
+AXError FakeAccessibility::setMessagingTimeout(const AXElementHandle& element, float seconds) {
+    auto* handle = dynamic_cast<Handle*>(element.get());
+    if (!handle || seconds < 0) {
+        return AXError::illegalArgument;
+    }
+    handle->timeout = seconds;
+    return AXError::success;
+}
+
+AXError FakeAccessibility::answer(const Handle& handle) {
+    ++requests_;
+    const float set = handle.timeout;
+    const double timeout = set > 0 ? set : defaultTimeout;
+    const FakeElement& node = *handle.node;
+    if (node.delay > timeout) {
+        clock_.advance(timeout);
+        return AXError::cannotComplete;
+    }
+    clock_.advance(node.delay);
+    if (!node.valid) {
+        return AXError::invalidUIElement;
+    }
+    return node.failure;
+}
+
+AXResult<AXValue> FakeAccessibility::copyAttributeValue(const AXElementHandle& element, std::string_view name) {
+    auto* handle = dynamic_cast<Handle*>(element.get());
+    if (!handle) {
+        return {AXError::illegalArgument, {}};
+    }
+    if (AXError error = answer(*handle); error != AXError::success) {
+        return {error, {}};
+    }
+    std::lock_guard lock(mutex_);
+    const auto& attributes = handle->node->attributes;
+    auto it = attributes.find(name);
+    if (it == attributes.end()) {
+        return {AXError::noValue, {}};
+    }
+    AXValue value = std::visit(
+        [](const auto& v) -> AXValue {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, FakeNode>) {
+                return wrap(v);
+            } else if constexpr (std::is_same_v<V, std::vector<FakeNode>>) {
+                std::vector<AXElementHandle> handles;
+                handles.reserve(v.size());
+                for (const auto& node : v) {
+                    handles.push_back(wrap(node));
+                }
+                return handles;
+            } else {
+                return v;
+            }
+        },
+        it->second);
+    return {AXError::success, std::move(value)};
+}
+
+AXResult<std::int64_t> FakeAccessibility::attributeValueCount(const AXElementHandle& element,
+                                                              std::string_view name) {
+    auto* handle = dynamic_cast<Handle*>(element.get());
+    if (!handle) {
+        return {AXError::illegalArgument, 0};
+    }
+    if (AXError error = answer(*handle); error != AXError::success) {
+        return {error, 0};
+    }
+    std::lock_guard lock(mutex_);
+    const auto& attributes = handle->node->attributes;
+    auto it = attributes.find(name);
+    if (it == attributes.end()) {
+        return {AXError::noValue, 0};
+    }
+    auto* list = std::get_if<std::vector<FakeNode>>(&it->second);
+    if (!list) {
+        return {AXError::illegalArgument, 0};
+    }
+    return {AXError::success, static_cast<std::int64_t>(list->size())};
+}
+
+AXResult<AXElementHandle> FakeAccessibility::copyElementAtPosition(const AXElementHandle& systemWide, float x,
+                                                                   float y) {
+    auto* handle = dynamic_cast<Handle*>(systemWide.get());
+    if (!handle) {
+        return {AXError::illegalArgument, nullptr};
+    }
+    if (AXError error = answer(*handle); error != AXError::success) {
+        return {error, nullptr};
+    }
+    std::lock_guard lock(mutex_);
+    for (const auto& [pid, app] : applications_) {
+        if (auto hit = hitTest(app, x, y)) {
+            return {AXError::success, wrap(hit)};
+        }
+    }
+    return {AXError::noValue, nullptr};
+}
+
+AXResult<std::int32_t> FakeAccessibility::pid(const AXElementHandle& element) {
+    auto* handle = dynamic_cast<Handle*>(element.get());
+    if (!handle || !handle->node->valid || handle->node == systemWide_) {
+        return {AXError::invalidUIElement, 0};
+    }
+    if (handle->node->pid == 0) {
+        return {AXError::failure, 0};
+    }
+    return {AXError::success, handle->node->pid};
+}
+
+} // namespace pellam::platform
