@@ -32,11 +32,17 @@ std::optional<AXElement> AXElement::elementAt(platform::Accessibility& ax, doubl
     return AXElement(ax, std::move(hit.value), timeout);
 }
 
-bool AXElement::isTrusted(platform::Accessibility& ax) { return ax.isProcessTrusted(); }
+bool AXElement::isTrusted(platform::Accessibility& ax) {
+    return ax.isProcessTrusted();
+}
 
-void AXElement::requestTrust(platform::Accessibility& ax) { ax.requestTrust(); }
+void AXElement::requestTrust(platform::Accessibility& ax) {
+    ax.requestTrust();
+}
 
-AXElement AXElement::withTimeout(float timeout) const { return AXElement(*ax_, raw_, timeout); }
+AXElement AXElement::withTimeout(float timeout) const {
+    return AXElement(*ax_, raw_, timeout);
+}
 
 std::optional<AXValue> AXElement::value(std::string_view name) const {
     if (!raw_) {
@@ -59,8 +65,7 @@ std::optional<std::string> AXElement::string(std::string_view name) const {
 
 namespace {
 // Numbers arrive as integers, floats or booleans, as a number object may hold any of them.
-template <class T>
-std::optional<T> number(const std::optional<AXValue>& v) {
+template <class T> std::optional<T> number(const std::optional<AXValue>& v) {
     if (!v) {
         return std::nullopt;
     }
@@ -89,7 +94,9 @@ std::optional<std::int64_t> AXElement::integer(std::string_view name) const {
     return number<std::int64_t>(value(name));
 }
 
-std::optional<bool> AXElement::boolean(std::string_view name) const { return number<bool>(value(name)); }
+std::optional<bool> AXElement::boolean(std::string_view name) const {
+    return number<bool>(value(name));
+}
 
 std::optional<AXElement> AXElement::element(std::string_view name) const {
     auto v = value(name);

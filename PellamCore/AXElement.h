@@ -27,8 +27,7 @@ public:
 
     static AXElement application(platform::Accessibility& ax, std::int32_t pid, float timeout);
     static AXElement systemWide(platform::Accessibility& ax, float timeout);
-    static std::optional<AXElement> elementAt(platform::Accessibility& ax, double x, double y,
-                                              float timeout);
+    static std::optional<AXElement> elementAt(platform::Accessibility& ax, double x, double y, float timeout);
     static bool isTrusted(platform::Accessibility& ax);
     static void requestTrust(platform::Accessibility& ax);
 

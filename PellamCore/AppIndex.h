@@ -51,7 +51,6 @@ struct AppIndex {
 
 } // namespace pellam
 
-template <>
-struct std::hash<pellam::AppIndex::CommandRow> {
+template <> struct std::hash<pellam::AppIndex::CommandRow> {
     std::size_t operator()(const pellam::AppIndex::CommandRow& row) const noexcept;
 };

@@ -29,7 +29,9 @@ private:
     int fd_;
 };
 
-std::string failure(std::string_view what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string failure(std::string_view what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
 
 } // namespace
 

@@ -23,10 +23,11 @@ std::string IndexCache::fileName(std::string_view bundleID) {
         const std::int32_t start = i;
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
-        const bool keep =
-            c >= 0 && (c == '-' || c == '.' || (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)));
+        const bool keep = c >= 0 && (c == '-' || c == '.' ||
+                                     (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)));
         if (keep) {
-            name.append(bundleID.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+            name.append(
+                bundleID.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
         } else {
             name.push_back('_'); // also each malformed byte sequence
         }

@@ -35,7 +35,9 @@ struct KeyCombo {
         constexpr bool isDisjoint(Modifiers with) const { return (rawValue & with.rawValue) == 0; }
         constexpr Modifiers unionWith(Modifiers m) const { return Modifiers(rawValue | m.rawValue); }
         constexpr Modifiers intersection(Modifiers m) const { return Modifiers(rawValue & m.rawValue); }
-        constexpr Modifiers symmetricDifference(Modifiers m) const { return Modifiers(rawValue ^ m.rawValue); }
+        constexpr Modifiers symmetricDifference(Modifiers m) const {
+            return Modifiers(rawValue ^ m.rawValue);
+        }
         constexpr Modifiers subtracting(Modifiers m) const { return Modifiers(rawValue & ~m.rawValue); }
         constexpr void insert(Modifiers m) { rawValue |= m.rawValue; }
         constexpr void remove(Modifiers m) { rawValue &= ~m.rawValue; }
@@ -74,7 +76,6 @@ struct KeyCombo {
 
 } // namespace pellam
 
-template <>
-struct std::hash<pellam::KeyCombo> {
+template <> struct std::hash<pellam::KeyCombo> {
     std::size_t operator()(const pellam::KeyCombo& combo) const noexcept;
 };

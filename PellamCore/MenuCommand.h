@@ -29,7 +29,6 @@ struct MenuCommand {
 
 } // namespace pellam
 
-template <>
-struct std::hash<pellam::MenuCommand> {
+template <> struct std::hash<pellam::MenuCommand> {
     std::size_t operator()(const pellam::MenuCommand& command) const noexcept;
 };

@@ -67,10 +67,9 @@ void MenuScraper::walk(const AXElement& menu, int depth, Walk& state) const {
         if (!title || title->empty()) {
             continue; // separators and unreadable items, with whatever submenu they have
         }
-        auto combo = KeyCombo::make(item.string(AXMenuAttribute::cmdChar),
-                                    item.integer(AXMenuAttribute::cmdVirtualKey),
-                                    item.integer(AXMenuAttribute::cmdGlyph),
-                                    item.integer(AXMenuAttribute::cmdModifiers).value_or(0));
+        auto combo = KeyCombo::make(
+            item.string(AXMenuAttribute::cmdChar), item.integer(AXMenuAttribute::cmdVirtualKey),
+            item.integer(AXMenuAttribute::cmdGlyph), item.integer(AXMenuAttribute::cmdModifiers).value_or(0));
         if (combo) {
             result.commands.emplace_back(state.menuName, std::move(*title), std::move(*combo));
         }

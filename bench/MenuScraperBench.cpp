@@ -19,8 +19,8 @@ FakeNode largeMenuBar() {
             const std::string title = "Command " + std::to_string(m) + "." + std::to_string(i) + "…";
             std::optional<FakeShortcut> shortcut;
             if (i % 7 != 0) {
-                shortcut = FakeShortcut{std::string(1, static_cast<char>('a' + i % 26)), std::nullopt, std::nullopt,
-                                        i % 4};
+                shortcut = FakeShortcut{std::string(1, static_cast<char>('a' + i % 26)), std::nullopt,
+                                        std::nullopt, i % 4};
             }
             std::vector<FakeNode> submenu;
             if (i % 10 == 9) {

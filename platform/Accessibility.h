@@ -46,8 +46,7 @@ struct AXSize {
 using AXValue = std::variant<std::string, std::int64_t, double, bool, AXElementHandle,
                              std::vector<AXElementHandle>, AXPoint, AXSize>;
 
-template <class T>
-struct AXResult {
+template <class T> struct AXResult {
     AXError error = AXError::failure;
     T value{};
     bool ok() const { return error == AXError::success; }

@@ -21,8 +21,7 @@ FakeNode deadElement() {
 }
 
 // Visits every element reachable from root through element-valued attributes, each once.
-template <class Visit>
-void forEachNode(const FakeNode& root, Visit visit) {
+template <class Visit> void forEachNode(const FakeNode& root, Visit visit) {
     std::vector<FakeNode> pending{root};
     std::set<const FakeElement*> seen;
     while (!pending.empty()) {
@@ -42,7 +41,9 @@ void forEachNode(const FakeNode& root, Visit visit) {
     }
 }
 
-AXElementHandle wrap(FakeNode node) { return std::make_shared<FakeAccessibility::Handle>(std::move(node)); }
+AXElementHandle wrap(FakeNode node) {
+    return std::make_shared<FakeAccessibility::Handle>(std::move(node));
+}
 
 // Deepest element of the tree whose frame holds the point.
 FakeNode hitTest(const FakeNode& node, float x, float y, int depth = 0) {
@@ -96,7 +97,9 @@ AXElementHandle FakeAccessibility::createApplication(std::int32_t pid) {
     return wrap(it != applications_.end() ? it->second : deadElement());
 }
 
-AXElementHandle FakeAccessibility::createSystemWide() { return wrap(systemWide_); }
+AXElementHandle FakeAccessibility::createSystemWide() {
+    return wrap(systemWide_);
+}
 
 AXError FakeAccessibility::setMessagingTimeout(const AXElementHandle& element, float seconds) {
     auto* handle = dynamic_cast<Handle*>(element.get());
@@ -123,7 +126,8 @@ AXError FakeAccessibility::answer(const Handle& handle) {
     return node.failure;
 }
 
-AXResult<AXValue> FakeAccessibility::copyAttributeValue(const AXElementHandle& element, std::string_view name) {
+AXResult<AXValue> FakeAccessibility::copyAttributeValue(const AXElementHandle& element,
+                                                        std::string_view name) {
     auto* handle = dynamic_cast<Handle*>(element.get());
     if (!handle) {
         return {AXError::illegalArgument, {}};

@@ -37,7 +37,8 @@ public:
     AXElementHandle createSystemWide() override;
     AXError setMessagingTimeout(const AXElementHandle& element, float seconds) override;
     AXResult<AXValue> copyAttributeValue(const AXElementHandle& element, std::string_view name) override;
-    AXResult<std::int64_t> attributeValueCount(const AXElementHandle& element, std::string_view name) override;
+    AXResult<std::int64_t> attributeValueCount(const AXElementHandle& element,
+                                               std::string_view name) override;
     AXResult<AXElementHandle> copyElementAtPosition(const AXElementHandle& systemWide, float x,
                                                     float y) override;
     AXResult<std::int32_t> pid(const AXElementHandle& element) override;

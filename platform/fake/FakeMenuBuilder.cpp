@@ -20,7 +20,8 @@ FakeNode FakeMenuBuilder::item(std::string title, std::optional<FakeShortcut> sh
             node->set("AXMenuItemCmdModifiers", *shortcut->modifiers);
         }
     }
-    node->setChildren(submenu.empty() ? std::vector<FakeNode>{} : std::vector<FakeNode>{menu(std::move(submenu))});
+    node->setChildren(submenu.empty() ? std::vector<FakeNode>{}
+                                      : std::vector<FakeNode>{menu(std::move(submenu))});
     return node;
 }
 

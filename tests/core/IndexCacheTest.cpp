@@ -33,7 +33,9 @@ TEST(IndexCacheFileName, ReplacesEverythingButLettersMarksDigitsDashAndDot) {
         {"my app/x", "my_app_x.json"},
         {"../../etc/passwd", ".._.._etc_passwd.json"},
         {"café-ü2", "café-ü2.json"},
-        {"a\xff" "b", "a_b.json"},
+        {"a\xff"
+         "b",
+         "a_b.json"},
         {"", ".json"},
     };
     for (const auto& [id, name] : cases) {
@@ -109,7 +111,8 @@ TEST(AtomicFileTest, ReplacesWholeFilesAndLeavesTheTargetOnFailure) {
     EXPECT_EQ(AtomicFile::read(file), "second");
     EXPECT_EQ(AtomicFile::read(file, 3), std::nullopt) << "over the size cap";
 
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(dir.path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     if (::geteuid() != 0) { // root writes anywhere
         EXPECT_TRUE(AtomicFile::write(file, "third"));
         EXPECT_EQ(AtomicFile::read(file), "second");

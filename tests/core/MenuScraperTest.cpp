@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "MenuScraper.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeMenuBuilder.h"
-#include "MenuScraper.h"
 
 namespace pellam {
 namespace {
@@ -11,7 +11,9 @@ using namespace platform;
 using M = FakeMenuBuilder;
 using Mod = KeyCombo::Modifiers;
 
-FakeShortcut chr(std::string c, std::int64_t mask = 0) { return {c, std::nullopt, std::nullopt, mask}; }
+FakeShortcut chr(std::string c, std::int64_t mask = 0) {
+    return {c, std::nullopt, std::nullopt, mask};
+}
 
 struct Expected {
     std::string menu;
@@ -56,8 +58,7 @@ TEST_F(MenuScraperTest, ReadsCommandsInMenuBarOrder) {
                                             {M::item("Clear Menu", chr("k", 1)), M::item("Nothing")}),
                                     M::item("Close", chr("w"))}),
                 unnamed,
-                M::topMenu("Edit", {disabled,
-                                    M::item("Insert Line", FakeShortcut{"\r", 36, std::nullopt, 0}),
+                M::topMenu("Edit", {disabled, M::item("Insert Line", FakeShortcut{"\r", 36, std::nullopt, 0}),
                                     M::item("…", chr("e", 8)), M::item("Back", FakeShortcut{{}, 0, 9, 4})}),
                 lazy,
                 bare,
@@ -113,8 +114,8 @@ TEST_F(MenuScraperTest, UnansweredMenuBarGivesAnEmptyTruncatedResult) {
         double elapsed;
     };
     const Case cases[] = {
-        {"stalled application", [](FakeAccessibility& a) { a.addApplication(14, M::menuBar({}))->delay = 60; },
-         0.3 + 2.5},
+        {"stalled application",
+         [](FakeAccessibility& a) { a.addApplication(14, M::menuBar({}))->delay = 60; }, 0.3 + 2.5},
         {"no menu bar (background process)", [](FakeAccessibility& a) { a.addApplication(14); }, 0.0},
         {"no such process", [](FakeAccessibility&) {}, 0.0},
     };
@@ -173,7 +174,8 @@ TEST_F(MenuScraperTest, BudgetBoundsAReadOfAStalledApplication) {
     for (int i = 3; i < 100; ++i) {
         items[static_cast<std::size_t>(i)]->delay = 5.0; // stalled: every request times out
     }
-    ax.addApplication(17, M::menuBar({M::topMenu("Slow", items), M::topMenu("Never", {M::item("X", chr("x"))})}));
+    ax.addApplication(17,
+                      M::menuBar({M::topMenu("Slow", items), M::topMenu("Never", {M::item("X", chr("x"))})}));
     const Date start = clock.now();
 
     const auto result = scraper().scrape(17);

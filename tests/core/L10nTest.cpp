@@ -1,0 +1,167 @@
+#include "L10n.h"
+
+#include "StringsTable.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace pellam {
+namespace {
+
+class L10nTest : public testing::Test {
+protected:
+    L10nTest() {
+        dir.write("de.lproj/Localizable.strings", R"("Hello" = "Hallo";)");
+        dir.write("fr.lproj/Localizable.strings", R"("Hello" = "Bonjour";)");
+        dir.write("en.lproj/Localizable.strings", R"("Hello" = "Hello there";)");
+        L10n::setSelectedIdentifier([this] { return selected; });
+        useUserLanguages({});
+    }
+    ~L10nTest() override { L10n::resetForTesting(); }
+
+    void useUserLanguages(std::vector<std::string> languages) {
+        const Bundle base(dir.path(), std::move(languages));
+        L10n::setBundleProvider([base] { return base; });
+    }
+
+    std::filesystem::path folder(const char* code) const {
+        return dir.path() / (std::string(code) + ".lproj");
+    }
+
+    test::TempDir dir;
+    std::optional<std::string> selected;
+};
+
+TEST_F(L10nTest, UsesAndCachesTheFirstPreferredLocalization) {
+    useUserLanguages({"fr", "en"});
+    EXPECT_EQ(L10n::bundle().path(), folder("fr"));
+    EXPECT_EQ(L10n::string("Hello"), "Bonjour");
+
+    // Cached under fr: the same bundle comes back, with the table it already read.
+    dir.write("fr.lproj/Localizable.strings", R"("Hello" = "Salut";)");
+    EXPECT_EQ(L10n::string("Hello"), "Bonjour");
+}
+
+TEST_F(L10nTest, SwitchesWhenTheSelectedLanguageChanges) {
+    selected = "de";
+    EXPECT_EQ(L10n::string("Hello"), "Hallo");
+    selected = "fr";
+    EXPECT_EQ(L10n::bundle().path(), folder("fr"));
+    EXPECT_EQ(L10n::string("Hello"), "Bonjour");
+    selected.reset();
+    EXPECT_EQ(L10n::string("Hello"), "Hello there"); // nothing preferred: en
+}
+
+TEST_F(L10nTest, ASelectedLanguageWithoutAFolderGivesTheBaseAndCachesNothing) {
+    selected = "de";
+    EXPECT_EQ(L10n::string("Hello"), "Hallo");
+
+    selected = "it";
+    EXPECT_EQ(L10n::bundle().path(), dir.path());
+    EXPECT_EQ(L10n::string("Hello"), "Hello"); // the base has no table: the key itself
+    dir.write("it.lproj/Localizable.strings", R"("Hello" = "Ciao";)");
+    EXPECT_EQ(L10n::string("Hello"), "Ciao"); // looked for again
+}
+
+TEST_F(L10nTest, AMissKeepsTheCachedLanguage) {
+    selected = "de";
+    EXPECT_EQ(L10n::string("Hello"), "Hallo");
+    selected = "it";
+    EXPECT_EQ(L10n::bundle().path(), dir.path());
+    std::filesystem::remove_all(folder("de"));
+    selected = "de";
+    EXPECT_EQ(L10n::bundle().path(), folder("de"));
+}
+
+TEST_F(L10nTest, WithNothingPreferredLooksForEnglish) {
+    useUserLanguages({"ja"});
+    EXPECT_EQ(L10n::bundle().path(), folder("en"));
+
+    // Without an English folder the preferred list is empty, "en" is not found, and the base is used.
+    test::TempDir germanOnly;
+    germanOnly.write("de.lproj/Localizable.strings", R"("Hello" = "Hallo";)");
+    const Bundle base(germanOnly.path(), {"ja"});
+    L10n::resetForTesting(); // the cache still holds the other folder's en
+    L10n::setBundleProvider([base] { return base; });
+    EXPECT_EQ(L10n::bundle().path(), germanOnly.path());
+    EXPECT_EQ(L10n::string("Hello"), "Hello");
+}
+
+TEST_F(L10nTest, AMissingTranslationGivesThePatternWithItsValues) {
+    selected = "de";
+    EXPECT_EQ(L10n::string(LocalizedText("%@ of %lld commands", {"3", "12"})), "3 of 12 commands");
+    EXPECT_EQ(L10n::string("Quit Pellam"), "Quit Pellam");
+}
+
+TEST_F(L10nTest, LocaleFollowsTheSelectionThenTheEnvironment) {
+    struct Case {
+        std::optional<std::string> selected, lcAll, lang;
+        const char* expected;
+    };
+    const auto none = std::nullopt;
+    const Case cases[] = {
+        {"pt-BR", "fr_FR.UTF-8", none, "pt_BR"}, {"de", none, none, "de"},
+        {none, none, "de_DE.UTF-8", "de_DE"},    {none, "fr_FR", "de_DE.UTF-8", "fr_FR"},
+        {none, none, "C.UTF-8", "en_US_POSIX"},  {none, none, none, "en_US_POSIX"},
+    };
+    test::ScopedEnv messages("LC_MESSAGES", std::nullopt);
+    for (const auto& c : cases) {
+        test::ScopedEnv lcAll("LC_ALL", c.lcAll);
+        test::ScopedEnv lang("LANG", c.lang);
+        selected = c.selected;
+        EXPECT_EQ(L10n::locale(), c.expected);
+    }
+}
+
+TEST_F(L10nTest, LooksUpFromSeveralThreadsWhileTheSelectionChanges) {
+    std::atomic<bool> german = true;
+    L10n::setSelectedIdentifier([&german] { return std::optional<std::string>(german ? "de" : "fr"); });
+    std::atomic<bool> done = false;
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&] {
+            while (!done) {
+                const auto text = L10n::string("Hello");
+                if (text != "Hallo" && text != "Bonjour") {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (int flip = 0; flip < 2000; ++flip) {
+        german = !german;
+        std::this_thread::yield();
+    }
+    done = true;
+    for (auto& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(ShippedTranslationsTest, EveryLanguageParsesAndTranslatesEveryEnglishKey) {
+    const std::filesystem::path resources = PELLAM_RESOURCES_DIR;
+    const auto english = StringsTable::load(resources / "en.lproj" / "Localizable.strings");
+    ASSERT_TRUE(english);
+    const Bundle bundle(resources);
+    for (const auto& code : bundle.localizations()) {
+        const auto table = StringsTable::load(resources / (code + ".lproj") / "Localizable.strings");
+        ASSERT_TRUE(table) << code;
+        for (const auto& [key, value] : english->entries()) {
+            EXPECT_TRUE(table->find(key)) << code << " lacks " << key;
+        }
+    }
+
+    L10n::setBundleProvider([bundle] { return bundle; });
+    L10n::setSelectedIdentifier([] { return std::optional<std::string>("de"); });
+    EXPECT_EQ(L10n::string(LocalizedText("%@m %@s", {"5", "07"})), "5 Min. 07 Sek.");
+    L10n::resetForTesting();
+}
+
+} // namespace
+} // namespace pellam
