@@ -6,8 +6,9 @@ namespace pellam::platform {
 
 class FakeAccessibility::Handle final : public AXElementRef {
 public:
-    explicit Handle(FakeNode node) : node(std::move(node)) {}
+    Handle(FakeNode node, std::int32_t pid) : node(std::move(node)), pid(pid) {}
     FakeNode node;
+    std::int32_t pid; // of the application the element was reached from; 0 for the system-wide element
     std::atomic<float> timeout = 0.0f;
 };
 
@@ -41,8 +42,8 @@ template <class Visit> void forEachNode(const FakeNode& root, Visit visit) {
     }
 }
 
-AXElementHandle wrap(FakeNode node) {
-    return std::make_shared<FakeAccessibility::Handle>(std::move(node));
+AXElementHandle wrap(FakeNode node, std::int32_t pid) {
+    return std::make_shared<FakeAccessibility::Handle>(std::move(node), pid);
 }
 
 // Deepest element of the tree whose frame holds the point.
@@ -75,7 +76,6 @@ FakeNode FakeAccessibility::addApplication(std::int32_t pid, FakeNode menuBar) {
     if (menuBar) {
         app->set("AXMenuBar", std::move(menuBar));
     }
-    forEachNode(app, [pid](FakeElement& node) { node.pid = pid; });
     std::lock_guard lock(mutex_);
     applications_[pid] = app;
     return app;
@@ -94,11 +94,11 @@ void FakeAccessibility::terminate(std::int32_t pid) {
 AXElementHandle FakeAccessibility::createApplication(std::int32_t pid) {
     std::lock_guard lock(mutex_);
     auto it = applications_.find(pid);
-    return wrap(it != applications_.end() ? it->second : deadElement());
+    return wrap(it != applications_.end() ? it->second : deadElement(), pid);
 }
 
 AXElementHandle FakeAccessibility::createSystemWide() {
-    return wrap(systemWide_);
+    return wrap(systemWide_, 0);
 }
 
 AXError FakeAccessibility::setMessagingTimeout(const AXElementHandle& element, float seconds) {
@@ -141,16 +141,17 @@ AXResult<AXValue> FakeAccessibility::copyAttributeValue(const AXElementHandle& e
     if (it == attributes.end()) {
         return {AXError::noValue, {}};
     }
+    const std::int32_t pid = handle->pid;
     AXValue value = std::visit(
-        [](const auto& v) -> AXValue {
+        [pid](const auto& v) -> AXValue {
             using V = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<V, FakeNode>) {
-                return wrap(v);
+                return wrap(v, pid);
             } else if constexpr (std::is_same_v<V, std::vector<FakeNode>>) {
                 std::vector<AXElementHandle> handles;
                 handles.reserve(v.size());
                 for (const auto& node : v) {
-                    handles.push_back(wrap(node));
+                    handles.push_back(wrap(node, pid));
                 }
                 return handles;
             } else {
@@ -195,7 +196,7 @@ AXResult<AXElementHandle> FakeAccessibility::copyElementAtPosition(const AXEleme
     std::lock_guard lock(mutex_);
     for (const auto& [pid, app] : applications_) {
         if (auto hit = hitTest(app, x, y)) {
-            return {AXError::success, wrap(hit)};
+            return {AXError::success, wrap(hit, pid)};
         }
     }
     return {AXError::noValue, nullptr};
@@ -203,13 +204,10 @@ AXResult<AXElementHandle> FakeAccessibility::copyElementAtPosition(const AXEleme
 
 AXResult<std::int32_t> FakeAccessibility::pid(const AXElementHandle& element) {
     auto* handle = dynamic_cast<Handle*>(element.get());
-    if (!handle || !handle->node->valid || handle->node == systemWide_) {
+    if (!handle || !handle->node->valid || handle->pid == 0) {
         return {AXError::invalidUIElement, 0};
     }
-    if (handle->node->pid == 0) {
-        return {AXError::failure, 0};
-    }
-    return {AXError::success, handle->node->pid};
+    return {AXError::success, handle->pid};
 }
 
 } // namespace pellam::platform

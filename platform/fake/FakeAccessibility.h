@@ -21,8 +21,8 @@ public:
 
     explicit FakeAccessibility(FakeClock& clock) : clock_(clock) {}
 
-    // Registers an application element for pid and returns it for scripting. Every element reachable
-    // from it at this moment reports that pid.
+    // Registers an application element for pid and returns it for scripting. Elements reached from it
+    // report that pid.
     FakeNode addApplication(std::int32_t pid, FakeNode menuBar = nullptr);
     // The application quits: its elements become invalid and its pid unknown.
     void terminate(std::int32_t pid);
@@ -43,7 +43,7 @@ public:
                                                     float y) override;
     AXResult<std::int32_t> pid(const AXElementHandle& element) override;
 
-    // The backend's element reference: a node and the handle's own timeout.
+    // The backend's element reference: a node, the pid it was reached through and its own timeout.
     class Handle;
 
 private:

@@ -36,7 +36,6 @@ public:
     AXError failure = AXError::success;
     // Cleared when the owning application goes away.
     bool valid = true;
-    std::int32_t pid = 0;
 };
 
 } // namespace pellam::platform

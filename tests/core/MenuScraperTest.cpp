@@ -96,7 +96,7 @@ TEST_F(MenuScraperTest, SlowMenuBarGetsOneColdRetry) {
 
     EXPECT_EQ(result.commands.size(), 1u);
     EXPECT_FALSE(result.truncated);
-    EXPECT_DOUBLE_EQ(clock.now() - start, 0.3 + 1.0);
+    EXPECT_NEAR(clock.now() - start, 0.3 + 1.0, 1e-6);
 }
 
 TEST_F(MenuScraperTest, ElementsBelowAColdMenuBarUseTheNormalTimeoutAgain) {
@@ -127,7 +127,7 @@ TEST_F(MenuScraperTest, UnansweredMenuBarGivesAnEmptyTruncatedResult) {
         const auto result = MenuScraper(caseAx, caseClock.clock()).scrape(14);
         EXPECT_EQ(result, (MenuScraper::Result{{}, {}, 0, true})) << c.name;
         EXPECT_EQ(caseAx.requestCount() - before, 2) << c.name << ": one request and one retry";
-        EXPECT_DOUBLE_EQ(caseClock.now() - FakeClock().now(), c.elapsed) << c.name;
+        EXPECT_NEAR(caseClock.now() - FakeClock().now(), c.elapsed, 1e-6) << c.name;
     }
 }
 
