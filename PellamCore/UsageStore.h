@@ -28,6 +28,7 @@ public:
 
     // The file's content.
     struct Payload {
+        bool operator==(const Payload&) const = default;
         std::vector<UsageEvent> events;
         std::vector<std::string> learned;
 
@@ -42,7 +43,8 @@ public:
     // bundle identifier, U+0001, command key
     static std::string identity(std::string_view bundleID, std::string_view command);
 
-    // Loads the file; a missing or unreadable one starts the store empty.
+    // Loads the file; a missing or unreadable one starts the store empty. An unreadable one is renamed
+    // aside (usage.json.unreadable-<UTC time>) by the first save that writes, never overwritten.
     explicit UsageStore(std::filesystem::path url, Clock clock = Date::now);
 
     void record(UsageEvent event);
@@ -64,12 +66,14 @@ public:
 
 private:
     void prune();
+    bool keepUnreadableAside();
 
     std::filesystem::path url_;
     Clock clock_;
     std::vector<UsageEvent> events_;
     std::set<std::string, std::less<>> learned_;
     bool dirty_ = false;
+    bool unreadableOnDisk_ = false; // the file at url_ could not be loaded and is still there
 };
 
 } // namespace pellam
