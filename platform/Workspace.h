@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pellam::platform {
+
+struct RunningApplication {
+    bool operator==(const RunningApplication&) const = default;
+
+    std::int32_t pid = 0;
+    std::string bundleID;      // the desktop entry id, else the window class
+    std::string name;          // localised name, else the bundle identifier
+    std::string icon;          // an icon name or file path; empty when there is none
+    std::string bundleVersion; // changes when the program is upgraded; empty when unknown
+    bool regular = false;      // has a normal window on screen
+};
+
+// Running applications and which one is in front.
+class Workspace {
+public:
+    // Keeps an activation observer registered while it lives.
+    class Observation {
+    public:
+        virtual ~Observation() = default;
+    };
+    using ActivationHandler = std::function<void(std::int32_t pid)>;
+
+    virtual ~Workspace() = default;
+
+    virtual std::optional<RunningApplication> frontmostApplication() = 0;
+    virtual std::vector<RunningApplication> runningApplications() = 0;
+    virtual std::optional<RunningApplication> application(std::int32_t pid) = 0;
+    // Calls the handler, on the thread that registered it, whenever another application comes to the front.
+    virtual std::unique_ptr<Observation> observeActivations(ActivationHandler handler) = 0;
+};
+
+} // namespace pellam::platform
