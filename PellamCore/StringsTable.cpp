@@ -1,28 +1,12 @@
 #include "StringsTable.h"
 
+#include "Utf8.h"
+
 #include <fstream>
 
 namespace pellam {
 
 namespace {
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 bool isHighSurrogate(char32_t c) {
     return c >= 0xD800 && c <= 0xDBFF;
@@ -53,7 +37,7 @@ std::optional<std::string> utf16ToUtf8(std::string_view bytes, bool bigEndian) {
         } else if (isLowSurrogate(c)) {
             return std::nullopt;
         }
-        appendUtf8(out, c);
+        Utf8::append(out, c);
     }
     return out;
 }
@@ -194,7 +178,7 @@ private:
             }
             *c = 0x10000 + ((*c - 0xD800) << 10) + (*low - 0xDC00);
         }
-        appendUtf8(out, *c);
+        Utf8::append(out, *c);
         return true;
     }
 
