@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/Workspace.h"
+
+#include <map>
+#include <memory>
+
+namespace pellam::platform {
+
+// Scripted running applications. activate() brings one to the front and calls the live observers at
+// once, on the caller's thread.
+class FakeWorkspace : public Workspace {
+public:
+    FakeWorkspace();
+    ~FakeWorkspace() override;
+
+    std::optional<RunningApplication> frontmostApplication() override;
+    std::vector<RunningApplication> runningApplications() override { return apps_; }
+    std::optional<RunningApplication> application(std::int32_t pid) override;
+    std::unique_ptr<Observation> observeActivations(ActivationHandler handler) override;
+
+    // Adds the application, or replaces the one with its pid.
+    void launch(const RunningApplication& app);
+    // Removes it; the frontmost becomes none if it was in front.
+    void terminate(std::int32_t pid);
+    // Sets the frontmost application (0: none) and announces it, unless it already was in front.
+    void activate(std::int32_t pid);
+    std::size_t observerCount() const;
+
+private:
+    struct Observers;
+
+    std::vector<RunningApplication> apps_;
+    std::int32_t frontmost_ = 0;
+    std::shared_ptr<Observers> observers_;
+};
+
+} // namespace pellam::platform

@@ -1,0 +1,110 @@
+#include "DesktopEntries.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <system_error>
+
+namespace pellam::platform {
+namespace {
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
+    return text;
+}
+
+std::filesystem::file_time_type stampOf(const std::filesystem::path& folder) {
+    std::error_code error;
+    const auto stamp = std::filesystem::last_write_time(folder, error);
+    return error ? std::filesystem::file_time_type::min() : stamp;
+}
+
+} // namespace
+
+std::vector<std::filesystem::path> DesktopEntries::dataDirectories() {
+    std::vector<std::filesystem::path> out;
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (dataHome != nullptr && *dataHome == '/') {
+        out.emplace_back(dataHome);
+    } else if (home != nullptr && *home != '\0') {
+        out.push_back(std::filesystem::path(home) / ".local/share");
+    }
+    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+    std::string dirs = dataDirs != nullptr && *dataDirs != '\0' ? dataDirs : "/usr/local/share:/usr/share";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const auto end = std::min(dirs.find(':', start), dirs.size());
+        if (end > start && dirs[start] == '/') {
+            out.emplace_back(dirs.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+DesktopEntries::DesktopEntries(std::vector<std::filesystem::path> directories) {
+    for (auto& dir : directories) {
+        folders_.push_back(dir / "applications");
+    }
+}
+
+std::optional<DesktopEntry> DesktopEntries::match(const std::string& windowClass,
+                                                  const std::string& windowInstance,
+                                                  const std::string& executable) {
+    refresh();
+    const auto wantedClass = lower(windowClass);
+    const auto wantedInstance = lower(windowInstance);
+    for (const auto& entry : entries_) {
+        const auto wmClass = lower(entry.startupWMClass());
+        if (!wmClass.empty() && (wmClass == wantedClass || wmClass == wantedInstance)) {
+            return entry;
+        }
+    }
+    for (const auto& entry : entries_) {
+        const auto program = entry.program();
+        if (!program.empty() && (program == executable || program == windowInstance)) {
+            return entry;
+        }
+    }
+    return std::nullopt;
+}
+
+void DesktopEntries::refresh() {
+    std::vector<std::filesystem::file_time_type> stamps;
+    for (const auto& folder : folders_) {
+        stamps.push_back(stampOf(folder));
+    }
+    if (loaded_ && stamps == stamps_) {
+        return;
+    }
+    stamps_ = std::move(stamps);
+    loaded_ = true;
+    entries_.clear();
+    std::set<std::string> seen;
+    for (const auto& folder : folders_) {
+        std::error_code error;
+        // Sorted, so that which entry wins does not depend on the order the folder lists them.
+        std::vector<std::filesystem::path> files;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            if (it->path().extension() == ".desktop") {
+                files.push_back(it->path());
+            }
+        }
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            // The desktop id: the path below the folder with "/" as "-", without ".desktop".
+            auto id = file.lexically_relative(folder).replace_extension().string();
+            std::replace(id.begin(), id.end(), '/', '-');
+            if (!seen.insert(id).second) {
+                continue;
+            }
+            if (auto entry = DesktopEntry::load(file, id)) {
+                entries_.push_back(std::move(*entry));
+            }
+        }
+    }
+}
+
+} // namespace pellam::platform

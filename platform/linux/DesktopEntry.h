@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pellam::platform {
+
+// One application's desktop entry: the [Desktop Entry] group of a .desktop file.
+class DesktopEntry {
+public:
+    // Absent when the text has no [Desktop Entry] group, is not of type Application, or is Hidden (a
+    // user's way of deleting an entry of the system). id is the file's desktop id without ".desktop".
+    static std::optional<DesktopEntry> parse(std::string_view text, std::string id);
+    static std::optional<DesktopEntry> load(const std::filesystem::path& file, std::string id);
+
+    const std::string& id() const { return id_; }
+    // Name[locale] for a POSIX locale such as "de_DE.UTF-8@euro", by the entry's matching rules; else Name.
+    std::string name(std::string_view locale) const;
+    std::string icon() const { return value("Icon"); }
+    std::string startupWMClass() const { return value("StartupWMClass"); }
+    // The file name of the program Exec starts ("gedit" for "env A=1 /usr/bin/gedit %U").
+    std::string program() const;
+
+private:
+    std::string value(const std::string& key) const;
+
+    std::string id_;
+    std::map<std::string, std::string, std::less<>> values_;
+};
+
+} // namespace pellam::platform

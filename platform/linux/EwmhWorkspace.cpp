@@ -1,0 +1,197 @@
+#include "EwmhWorkspace.h"
+
+#include "EwmhConnection.h"
+#include "ProcessInfo.h"
+
+#include <QSocketNotifier>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace pellam::platform {
+namespace {
+
+// The locale that names are shown in, as the C library would pick it for messages.
+std::string messagesLocale() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return value;
+        }
+    }
+    return {};
+}
+
+// Keeps a connection of its own that watches the root window's _NET_ACTIVE_WINDOW and calls the handler
+// when the process behind the active window changes.
+class ActivationObservation : public Workspace::Observation {
+public:
+    ActivationObservation(std::unique_ptr<EwmhConnection> connection, Workspace::ActivationHandler handler)
+        : connection_(std::move(connection)), handler_(std::move(handler)) {
+        connection_->watchRoot();
+        if (const auto window = connection_->activeWindow()) {
+            lastPid_ = connection_->pid(*window).value_or(0);
+        }
+        notifier_ = new QSocketNotifier(connection_->fileDescriptor(), QSocketNotifier::Read);
+        QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { readEvents(); });
+    }
+    ~ActivationObservation() override {
+        // The handler may end the observation inside the notifier's signal; then it is deleted later.
+        notifier_->setEnabled(false);
+        if (reading_) {
+            notifier_->deleteLater();
+        } else {
+            delete notifier_;
+        }
+    }
+    ActivationObservation(const ActivationObservation&) = delete;
+    ActivationObservation& operator=(const ActivationObservation&) = delete;
+
+private:
+    void readEvents() {
+        reading_ = true;
+        std::vector<std::int32_t> activated;
+        // Reading the pid may queue further events without waking the notifier: drain until quiet.
+        while (drainActiveWindowChanges()) {
+            const auto window = connection_->activeWindow();
+            const auto pid = window ? connection_->pid(*window).value_or(0) : 0;
+            if (pid != 0 && pid != lastPid_) {
+                lastPid_ = pid;
+                activated.push_back(pid);
+            }
+        }
+        if (connection_->broken()) {
+            notifier_->setEnabled(false);
+        }
+        // The handler may end this observation; it runs from a copy, and members are touched afterwards
+        // only while the observation lives.
+        const auto handler = handler_;
+        const std::weak_ptr<bool> alive = alive_;
+        for (const auto pid : activated) {
+            handler(pid);
+        }
+        if (alive.lock()) {
+            reading_ = false;
+        }
+    }
+
+    // True when the queued events include a change of the active window.
+    bool drainActiveWindowChanges() {
+        bool changed = false;
+        while (auto* event = xcb_poll_for_event(connection_->raw())) {
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                reinterpret_cast<xcb_property_notify_event_t*>(event)->atom ==
+                    connection_->activeWindowAtom()) {
+                changed = true;
+            }
+            std::free(event);
+        }
+        return changed && !connection_->broken();
+    }
+
+    std::unique_ptr<EwmhConnection> connection_;
+    Workspace::ActivationHandler handler_;
+    QSocketNotifier* notifier_ = nullptr;
+    std::int32_t lastPid_ = 0;
+    bool reading_ = false; // inside the notifier's signal
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace
+
+EwmhWorkspace::EwmhWorkspace(std::string displayName, DesktopEntries entries)
+    : displayName_(std::move(displayName)), entries_(std::move(entries)) {}
+
+EwmhWorkspace::~EwmhWorkspace() = default;
+
+std::optional<RunningApplication> EwmhWorkspace::frontmostApplication() {
+    auto* x = connection();
+    if (x == nullptr) {
+        return std::nullopt;
+    }
+    const auto window = x->activeWindow();
+    const auto pid = window ? x->pid(*window) : std::nullopt;
+    return pid ? application(*pid) : std::nullopt;
+}
+
+std::vector<RunningApplication> EwmhWorkspace::runningApplications() {
+    auto* x = connection();
+    if (x == nullptr) {
+        return {};
+    }
+    const auto windows = x->clientWindows();
+    std::vector<RunningApplication> out;
+    for (const auto& window : windows) {
+        if (window.pid <= 0 ||
+            std::any_of(out.begin(), out.end(), [&](auto& app) { return app.pid == window.pid; })) {
+            continue;
+        }
+        const bool regular = std::any_of(windows.begin(), windows.end(), [&](const auto& other) {
+            return other.pid == window.pid && other.normal && other.mapped;
+        });
+        out.push_back(describe(window.pid, window.instance, window.windowClass, regular));
+    }
+    return out;
+}
+
+std::optional<RunningApplication> EwmhWorkspace::application(std::int32_t pid) {
+    if (!ProcessInfo::exists(pid)) {
+        return std::nullopt;
+    }
+    std::string instance;
+    std::string windowClass;
+    bool regular = false;
+    if (auto* x = connection()) {
+        for (const auto& window : x->clientWindows()) {
+            if (window.pid != pid) {
+                continue;
+            }
+            if (windowClass.empty() && instance.empty()) {
+                instance = window.instance;
+                windowClass = window.windowClass;
+            }
+            regular = regular || (window.normal && window.mapped);
+        }
+    }
+    return describe(pid, instance, windowClass, regular);
+}
+
+std::unique_ptr<Workspace::Observation> EwmhWorkspace::observeActivations(ActivationHandler handler) {
+    auto own = EwmhConnection::open(displayName_);
+    if (!own) {
+        return nullptr;
+    }
+    return std::make_unique<ActivationObservation>(std::move(own), std::move(handler));
+}
+
+EwmhConnection* EwmhWorkspace::connection() {
+    if (!connection_ || connection_->broken()) {
+        connection_ = EwmhConnection::open(displayName_);
+    }
+    return connection_.get();
+}
+
+RunningApplication EwmhWorkspace::describe(std::int32_t pid, const std::string& instance,
+                                           const std::string& windowClass, bool regular) {
+    RunningApplication app;
+    app.pid = pid;
+    app.regular = regular;
+    const auto executable = ProcessInfo::executable(pid);
+    const auto program = executable ? executable->filename().string() : std::string();
+    if (const auto entry = entries_.match(windowClass, instance, program)) {
+        app.bundleID = entry->id();
+        app.name = entry->name(messagesLocale());
+        app.icon = entry->icon();
+    } else {
+        app.bundleID = windowClass;
+    }
+    if (app.name.empty()) {
+        app.name = app.bundleID;
+    }
+    app.bundleVersion = ProcessInfo::buildIdentity(pid);
+    return app;
+}
+
+} // namespace pellam::platform

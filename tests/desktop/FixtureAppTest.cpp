@@ -1,0 +1,170 @@
+#include "FixtureMenus.h"
+#include "support/CommandOutput.h"
+#include "support/FixtureProcess.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+namespace pellam::test {
+namespace {
+
+using fixture::FixtureItem;
+using fixture::FixtureMenus;
+using nlohmann::json;
+
+FixtureMenus load(const std::string& name) {
+    std::string error;
+    auto menus = FixtureMenus::load(FixtureProcess::menusFile(name), error);
+    EXPECT_TRUE(menus) << error;
+    return menus.value_or(FixtureMenus{});
+}
+
+// The menu bar as pyatspi reads it, or null when it could not.
+json readMenuBar(pid_t pid, const std::string& options = {}) {
+    const auto result = runCommand("/usr/bin/python3 " PELLAM_DESKTOP_SCRIPTS "/menu_bar.py " +
+                                   std::to_string(pid) + " " + options);
+    if (!result || result->status != 0) {
+        ADD_FAILURE() << "menu_bar.py failed";
+        return nullptr;
+    }
+    return json::parse(result->output, nullptr, false);
+}
+
+// The accelerator is the third field of a GTK menu item's key binding: "n;<Alt>f:n;<Primary>n".
+std::string accelerator(const std::string& keyBinding) {
+    const auto first = keyBinding.find(';');
+    const auto second = first == std::string::npos ? first : keyBinding.find(';', first + 1);
+    return second == std::string::npos ? std::string() : keyBinding.substr(second + 1);
+}
+
+void expectItems(const std::vector<FixtureItem>& items, const json& nodes, const std::string& where) {
+    ASSERT_EQ(nodes.size(), items.size()) << where;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto& item = items[i];
+        const auto& node = nodes[i];
+        const std::string here = where + " > " + (item.separator ? "separator" : item.title);
+        if (item.separator) {
+            EXPECT_EQ(node["role"], "separator") << here;
+            continue;
+        }
+        EXPECT_EQ(node["name"], item.title) << here;
+        EXPECT_EQ(node["role"], item.isSubmenu() ? "menu"
+                                : item.check     ? "check menu item"
+                                                 : "menu item")
+            << here;
+        EXPECT_EQ(node["enabled"], item.enabled) << here;
+        EXPECT_EQ(accelerator(node["keyBinding"]), item.accel) << here;
+        expectItems(item.items, node["children"], here);
+    }
+}
+
+TEST(FixtureApp, ShowsItsFileOnTheAccessibilityBus) {
+    const auto menus = load("full.json");
+    auto app = FixtureProcess::launch("full.json", "PellamFixture", "Fixture Window");
+    ASSERT_TRUE(app);
+
+    const json bar = readMenuBar(app->pid());
+    ASSERT_EQ(bar.size(), menus.menus().size());
+    for (std::size_t i = 0; i < bar.size(); ++i) {
+        const auto& menu = menus.menus()[i];
+        EXPECT_EQ(bar[i]["name"], menu.title);
+        EXPECT_EQ(bar[i]["role"], "menu");
+        // A menu filled on opening has no items until then.
+        expectItems(menu.fillOnOpen ? std::vector<FixtureItem>{} : menu.items, bar[i]["children"],
+                    menu.title);
+    }
+
+    // The class and title the workspace tests identify the window by.
+    const auto window = runCommand("xprop -id \"$(xdotool search --onlyvisible --pid " +
+                                   std::to_string(app->pid()) + " | head -n 1)\" WM_CLASS _NET_WM_NAME");
+    ASSERT_TRUE(window);
+    EXPECT_NE(window->output.find(R"(WM_CLASS(STRING) = "PellamFixture", "PellamFixture")"),
+              std::string::npos)
+        << window->output;
+    EXPECT_NE(window->output.find(R"(_NET_WM_NAME(UTF8_STRING) = "Fixture Window")"), std::string::npos)
+        << window->output;
+}
+
+TEST(FixtureApp, FillsALazyMenuWhenItOpens) {
+    const auto menus = load("full.json");
+    const auto lazy =
+        std::find_if(menus.menus().begin(), menus.menus().end(), [](auto& m) { return m.fillOnOpen; });
+    ASSERT_NE(lazy, menus.menus().end());
+    auto app = FixtureProcess::launch("full.json");
+    ASSERT_TRUE(app);
+
+    const json bar = readMenuBar(app->pid(), "--open '" + lazy->title + "'");
+    const auto menu = std::find_if(bar.begin(), bar.end(), [&](auto& m) { return m["name"] == lazy->title; });
+    ASSERT_NE(menu, bar.end());
+    expectItems(lazy->items, (*menu)["children"], lazy->title);
+}
+
+// The stalled-app tests leave the app stopped; it must still end with its FixtureProcess.
+TEST(FixtureApp, EndsAStoppedApp) {
+    auto app = FixtureProcess::launch("full.json");
+    ASSERT_TRUE(app);
+    const pid_t pid = app->pid();
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    app->stop();
+    EXPECT_EQ(::kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+}
+
+TEST(FixtureApp, GeneratesNumberedItemsWithCyclingLetters) {
+    std::string error;
+    const auto menus = FixtureMenus::parse(R"json({"menus": [{"title": "Fonts", "items": [
+        {"title": "First"},
+        {"generate": {"count": 27, "title": "Font %d (%c)", "accel": "<Primary>%c"}}]}]})json",
+                                           error);
+    ASSERT_TRUE(menus) << error;
+    const auto& items = menus->menus()[0].items;
+    ASSERT_EQ(items.size(), 28u);
+    EXPECT_EQ(items[1].title, "Font 1 (a)");
+    EXPECT_EQ(items[1].accel, "<Primary>a");
+    EXPECT_EQ(items[26].title, "Font 26 (z)");
+    EXPECT_EQ(items[27].title, "Font 27 (a)");
+    EXPECT_EQ(items[27].accel, "<Primary>a");
+}
+
+TEST(FixtureApp, RefusesAFileItCannotUse) {
+    const struct {
+        const char* json;
+        const char* message;
+    } cases[] = {
+        {R"({"menus": [)", "parse error"},
+        {R"({"menus": []})", "menus: must be a list of at least one menu"},
+        {R"({"menus": [{"items": []}]})", R"(menus[0]: "title" is missing)"},
+        {R"({"menus": [{"title": "F", "items": [{"title": "A", "accel": 5}]}]})",
+         R"(menus[0].items[0]: "accel" must be a string)"},
+        {R"({"menus": [{"title": "F", "items": [{"title": "S", "items": [{"title": 1}]}]}]})",
+         R"(menus[0].items[0].items[0]: "title" must be a string)"},
+        {R"({"menus": [{"title": "F", "items": [{"generate": {"count": 0, "title": "x"}}]}]})",
+         R"(menus[0].items[0].generate: "count")"},
+        {R"({"menus": [{"title": "F", "items": [{"title": "A", "accel": "<Primary>nokey"}]}]})",
+         R"("A": the accelerator "<Primary>nokey" does not parse)"},
+        {R"({"menus": [{"title": "F", "fillOnOpen": true, "items": [{"title": "B", "accel": "<Bad>b"}]}]})",
+         R"("B": the accelerator "<Bad>b" does not parse)"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        const auto file = dir.write("menus.json", c.json);
+        const auto result = runCommand(std::string(PELLAM_FIXTURE_APP) + " " + file.string() + " 2>&1");
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 2) << c.json;
+        EXPECT_NE(result->output.find(c.message), std::string::npos) << c.json << "\n" << result->output;
+
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_FALSE(FixtureProcess::launch(file.string())) << c.json;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << c.json;
+    }
+}
+
+} // namespace
+} // namespace pellam::test

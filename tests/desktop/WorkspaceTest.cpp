@@ -1,0 +1,179 @@
+#include "platform/linux/EwmhWorkspace.h"
+#include "platform/linux/ProcessInfo.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+// After gtest: Xlib defines None and Bool as macros.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace pellam::platform {
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition, double seconds = 5) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A child process with one mapped top-level window of the given class, killed at the end of scope.
+class TestWindow {
+public:
+    explicit TestWindow(const char* windowClass) {
+        int ends[2];
+        if (::pipe(ends) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ends[0]);
+            Display* display = XOpenDisplay(nullptr);
+            if (display == nullptr) {
+                ::_exit(1);
+            }
+            const Window window =
+                XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0, 0, 0);
+            XClassHint hint{const_cast<char*>("pellam-test-window"), const_cast<char*>(windowClass)};
+            XSetClassHint(display, window, &hint);
+            const long pid = ::getpid();
+            XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+            XStoreName(display, window, windowClass);
+            XMapWindow(display, window);
+            XSync(display, False);
+            const unsigned long id = window;
+            [[maybe_unused]] auto written = ::write(ends[1], &id, sizeof id);
+            for (XEvent event;;) {
+                XNextEvent(display, &event);
+            }
+        }
+        ::close(ends[1]);
+        if (::read(ends[0], &window_, sizeof window_) != sizeof window_) {
+            window_ = 0;
+        }
+        ::close(ends[0]);
+    }
+    ~TestWindow() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+
+    std::int32_t pid() const { return pid_; }
+    void activate() const {
+        ASSERT_EQ(std::system(("xdotool windowactivate --sync " + std::to_string(window_)).c_str()), 0);
+    }
+
+private:
+    pid_t pid_ = -1;
+    unsigned long window_ = 0;
+};
+
+class WorkspaceTest : public testing::Test {
+protected:
+    WorkspaceTest() : dataHome_("XDG_DATA_HOME", data_.path().string()), locale_("LC_ALL", "de_DE.UTF-8") {
+        data_.write("applications/org.example.Beta.desktop", "[Desktop Entry]\nType=Application\nName=Beta\n"
+                                                             "Name[de]=Beta auf Deutsch\nIcon=beta-icon\n"
+                                                             "Exec=beta %U\nStartupWMClass=PellamBeta\n");
+    }
+
+    // The windows exist before the event loop starts any threads.
+    TestWindow alpha{"PellamAlpha"};
+    TestWindow beta{"PellamBeta"};
+    test::TempDir data_;
+    test::ScopedEnv dataHome_;
+    test::ScopedEnv locale_;
+    int argc = 1;
+    char name[8] = "test";
+    char* argv[1] = {name};
+    QCoreApplication app{argc, argv};
+};
+
+TEST_F(WorkspaceTest, DescribesApplicationsFromTheirWindowsAndDesktopEntries) {
+    EwmhWorkspace workspace;
+    const auto has = [&](std::int32_t pid) {
+        const auto apps = workspace.runningApplications();
+        return std::any_of(apps.begin(), apps.end(), [&](const auto& app) { return app.pid == pid; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return has(alpha.pid()) && has(beta.pid()); }));
+
+    const auto identity = ProcessInfo::buildIdentity(beta.pid());
+    EXPECT_FALSE(identity.empty());
+    RunningApplication expected;
+    expected.pid = beta.pid();
+    expected.bundleID = "org.example.Beta";
+    expected.name = "Beta auf Deutsch";
+    expected.icon = "beta-icon";
+    expected.bundleVersion = identity;
+    expected.regular = true;
+    EXPECT_EQ(workspace.application(beta.pid()), expected);
+
+    // Without a desktop entry the window class stands in, for the name too.
+    const auto other = workspace.application(alpha.pid());
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->bundleID, "PellamAlpha");
+    EXPECT_EQ(other->name, "PellamAlpha");
+    EXPECT_EQ(other->icon, "");
+    EXPECT_TRUE(other->regular);
+
+    EXPECT_EQ(workspace.application(0), std::nullopt);
+}
+
+TEST_F(WorkspaceTest, AnnouncesEachNewFrontmostApplication) {
+    EwmhWorkspace workspace;
+    alpha.activate();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto front = workspace.frontmostApplication();
+        return front && front->pid == alpha.pid();
+    }));
+
+    std::vector<std::int32_t> activated;
+    auto observation = workspace.observeActivations([&](std::int32_t pid) { activated.push_back(pid); });
+    ASSERT_TRUE(observation);
+    beta.activate();
+    ASSERT_TRUE(waitUntil([&] { return !activated.empty(); }));
+    EXPECT_EQ(activated, std::vector<std::int32_t>{beta.pid()});
+    EXPECT_EQ(workspace.frontmostApplication()->bundleID, "org.example.Beta");
+
+    // Activating the one already in front announces nothing; going back does.
+    beta.activate();
+    alpha.activate();
+    ASSERT_TRUE(waitUntil([&] { return activated.size() >= 2; }));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_EQ(activated, (std::vector<std::int32_t>{beta.pid(), alpha.pid()}));
+
+    // Once the observation ends, nothing more arrives.
+    observation.reset();
+    beta.activate();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    EXPECT_EQ(activated.size(), 2u);
+}
+
+TEST(WorkspaceConnectionTest, WithoutAServerThereIsNothing) {
+    EwmhWorkspace workspace(":999");
+    EXPECT_EQ(workspace.frontmostApplication(), std::nullopt);
+    EXPECT_TRUE(workspace.runningApplications().empty());
+    EXPECT_EQ(workspace.observeActivations([](std::int32_t) {}), nullptr);
+}
+
+} // namespace
+} // namespace pellam::platform

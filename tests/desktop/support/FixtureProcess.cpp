@@ -1,0 +1,158 @@
+#include "support/FixtureProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace pellam::test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Reads the app's stdout until the line "ready <pid>", the end of the output or the deadline.
+bool awaitReady(int fd, pid_t pid, Clock::time_point deadline) {
+    const std::string expected = "ready " + std::to_string(pid);
+    std::string line;
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd entry{fd, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return false;
+        }
+        char c = 0;
+        const ssize_t n = ::read(fd, &c, 1);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        if (c != '\n') {
+            line += c;
+        } else if (line == expected) {
+            return true;
+        } else {
+            line.clear();
+        }
+    }
+}
+
+// Waits up to the given time for the child to end; true once it is reaped.
+bool reap(pid_t pid, std::chrono::milliseconds within) {
+    const auto deadline = Clock::now() + within;
+    while (true) {
+        const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
+        if (done == pid || (done < 0 && errno == ECHILD)) {
+            return true;
+        }
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace
+
+std::filesystem::path FixtureProcess::menusFile(const std::string& name) {
+    return std::filesystem::path(PELLAM_FIXTURE_MENUS) / name;
+}
+
+std::optional<FixtureProcess> FixtureProcess::launch(const std::string& menus, const std::string& className,
+                                                     const std::string& title,
+                                                     std::chrono::milliseconds timeout) {
+    const std::string file = menus.find('/') == std::string::npos ? menusFile(menus).string() : menus;
+    std::vector<std::string> args{PELLAM_FIXTURE_APP, file};
+    if (!className.empty()) {
+        args.insert(args.end(), {"--class", className});
+    }
+    if (!title.empty()) {
+        args.insert(args.end(), {"--title", title});
+    }
+    // Everything the child touches is prepared before fork: a threaded parent's child may not allocate.
+    std::vector<char*> argv;
+    for (auto& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(pipe[0]);
+        ::close(pipe[1]);
+        return std::nullopt;
+    }
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) {
+            ::_exit(127);
+        }
+        const int null = ::open("/dev/null", O_RDONLY);
+        if (null < 0 || ::dup2(null, STDIN_FILENO) < 0 || ::dup2(pipe[1], STDOUT_FILENO) < 0) {
+            ::_exit(127);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipe[1]);
+    FixtureProcess process(pid, pipe[0]);
+    if (!awaitReady(pipe[0], pid, Clock::now() + timeout)) {
+        return std::nullopt; // the destructor ends and reaps the child
+    }
+    return process;
+}
+
+FixtureProcess::FixtureProcess(FixtureProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), output_(std::exchange(other.output_, -1)) {}
+
+FixtureProcess& FixtureProcess::operator=(FixtureProcess&& other) noexcept {
+    if (this != &other) {
+        stop();
+        pid_ = std::exchange(other.pid_, -1);
+        output_ = std::exchange(other.output_, -1);
+    }
+    return *this;
+}
+
+FixtureProcess::~FixtureProcess() {
+    stop();
+}
+
+void FixtureProcess::stop() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        ::kill(pid_, SIGCONT); // a stopped app only acts on SIGTERM once it runs again
+        if (!reap(pid_, std::chrono::seconds(2))) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+    if (output_ >= 0) {
+        ::close(output_);
+        output_ = -1;
+    }
+}
+
+} // namespace pellam::test

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace pellam::test {
+
+// The fixture GTK 3 app (tests/fixture-app) running as a child of the test, for tests that run inside
+// the virtual desktop (scripts/desktop-session). It owns the process: the destructor ends it and reaps
+// it, even when a test has stopped it with SIGSTOP or killed it already. The app also dies with the
+// thread that launched it, so a crashed test leaves nothing behind.
+//
+//   auto app = FixtureProcess::launch("full.json");
+//   ASSERT_TRUE(app);
+//   auto element = accessibility.createApplication(app->pid());
+class FixtureProcess {
+public:
+    // Starts the app with a menu file (a bare name such as "full.json" is taken from the fixture's menus
+    // folder) and waits until it reports its window mapped. An empty className or title keeps the app's
+    // default. Returns nothing when the app exits first or is not ready within the time given; whatever
+    // it printed on stderr is in the test's output.
+    static std::optional<FixtureProcess> launch(const std::string& menus, const std::string& className = {},
+                                                const std::string& title = {},
+                                                std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+    // The path of a file in the fixture's menus folder.
+    static std::filesystem::path menusFile(const std::string& name);
+
+    FixtureProcess(FixtureProcess&& other) noexcept;
+    FixtureProcess& operator=(FixtureProcess&& other) noexcept;
+    FixtureProcess(const FixtureProcess&) = delete;
+    FixtureProcess& operator=(const FixtureProcess&) = delete;
+    ~FixtureProcess();
+
+    pid_t pid() const { return pid_; }
+
+    // Ends the app now (SIGTERM, then SIGKILL after two seconds) and reaps it. Later calls do nothing.
+    void stop();
+
+private:
+    FixtureProcess(pid_t pid, int output) : pid_(pid), output_(output) {}
+
+    pid_t pid_ = -1;
+    int output_ = -1; // the read end of the app's stdout, kept open so a late write never breaks it
+};
+
+} // namespace pellam::test
