@@ -1,0 +1,557 @@
+#include "AtspiAccessibility.h"
+
+#include "AtspiCalls.h"
+#include "AtspiKeyBinding.h"
+#include "AtspiReply.h"
+#include "AtspiRoles.h"
+
+#include <cerrno>
+#include <cmath>
+
+#include <systemd/sd-bus.h>
+
+namespace pellam::platform {
+
+namespace {
+
+constexpr const char* busDaemon = "org.freedesktop.DBus";
+constexpr const char* busDaemonPath = "/org/freedesktop/DBus";
+constexpr const char* registry = "org.a11y.atspi.Registry";
+constexpr const char* properties = "org.freedesktop.DBus.Properties";
+constexpr const char* component = "org.a11y.atspi.Component";
+constexpr std::uint64_t trustCheckUsec = 1'000'000;
+constexpr int maxHitDepth = 32;
+
+AXError errorFor(int error) {
+    switch (-error) {
+    case 0:
+        return AXError::success;
+    case ETIMEDOUT:
+        return AXError::cannotComplete;
+    case ENXIO:
+        return AXError::invalidUIElement;
+    default:
+        return AXError::failure;
+    }
+}
+
+// One call through `calls`, awaited; `read` runs on the reply and says whether it had the right shape.
+template <class Read>
+AXError once(AtspiCalls& calls, const std::string& destination, const std::string& path,
+             const char* interface, const char* member, AtspiCalls::Arguments arguments, Read read) {
+    AXError result = AXError::failure;
+    calls.add(destination, path, interface, member, std::move(arguments),
+              [&](sd_bus_message* reply, int error) {
+                  if (error != 0)
+                      result = errorFor(error);
+                  else
+                      result = read(reply) ? AXError::success : AXError::failure;
+              });
+    calls.run();
+    return result;
+}
+
+AtspiCalls::Arguments property(const char* interface, const char* name) {
+    return [interface, name](sd_bus_message* m) { return sd_bus_message_append(m, "ss", interface, name); };
+}
+
+std::string axRole(std::uint32_t role, std::optional<std::uint32_t> parentRole) {
+    using namespace atspi;
+    switch (role) {
+    case roleMenuBar:
+        return "AXMenuBar";
+    case roleMenu:
+        return parentRole == roleMenuBar ? "AXMenuBarItem" : "AXMenuItem";
+    case roleMenuItem:
+    case roleCheckMenuItem:
+    case roleRadioMenuItem:
+    case roleTearoffMenuItem:
+    case roleSeparator:
+        return "AXMenuItem";
+    case roleFrame:
+    case 16: // dialog
+    case 69: // window
+        return "AXWindow";
+    case 43: // push button
+    case 62: // toggle button
+        return "AXButton";
+    case 7:
+        return "AXCheckBox";
+    case 44:
+        return "AXRadioButton";
+    case 29:
+        return "AXStaticText";
+    case 61:
+        return "AXTextField";
+    case 63:
+        return "AXToolbar";
+    case 11:
+        return "AXPopUpButton";
+    case 75:
+        return "AXApplication";
+    default:
+        return "AXGroup";
+    }
+}
+
+std::optional<AXValue> shortcutAttribute(const std::optional<std::string>& binding, std::string_view name) {
+    const auto parsed = binding ? AtspiKeyBinding::parse(*binding) : std::nullopt;
+    if (!parsed)
+        return std::nullopt;
+    if (name == "AXMenuItemCmdChar" && parsed->character)
+        return AXValue(*parsed->character);
+    if (name == "AXMenuItemCmdVirtualKey" && parsed->virtualKey)
+        return AXValue(*parsed->virtualKey);
+    if (name == "AXMenuItemCmdModifiers")
+        return AXValue(parsed->modifiers);
+    return std::nullopt;
+}
+
+bool isShortcutAttribute(std::string_view name) {
+    return name == "AXMenuItemCmdChar" || name == "AXMenuItemCmdVirtualKey" || name == "AXMenuItemCmdGlyph" ||
+           name == "AXMenuItemCmdModifiers";
+}
+
+} // namespace
+
+AtspiAccessibility::AtspiAccessibility() = default;
+AtspiAccessibility::~AtspiAccessibility() = default;
+
+bool AtspiAccessibility::isProcessTrusted() {
+    sd_bus* raw = nullptr;
+    if (sd_bus_open_user(&raw) < 0)
+        return false;
+    AtspiConnectionPool::Bus session(raw);
+    sd_bus_set_method_call_timeout(raw, trustCheckUsec);
+    int enabled = 0;
+    if (sd_bus_get_property_trivial(raw, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Status", "IsEnabled",
+                                    nullptr, 'b', &enabled) < 0 ||
+        !enabled)
+        return false;
+    auto lease = pool_.acquire(trustCheckUsec);
+    if (!lease)
+        return false;
+    // The bus answers: a round trip to its daemon.
+    AtspiCalls calls(lease->get(), trustCheckUsec);
+    const AXError answered = once(calls, busDaemon, busDaemonPath, busDaemon, "GetId", nullptr,
+                                  [](sd_bus_message* reply) { return atspi::readString(reply).has_value(); });
+    return answered == AXError::success && windows_.hasXInput2();
+}
+
+void AtspiAccessibility::requestTrust() {
+    sd_bus* raw = nullptr;
+    if (sd_bus_open_user(&raw) < 0)
+        return;
+    AtspiConnectionPool::Bus session(raw);
+    sd_bus_set_method_call_timeout(raw, trustCheckUsec);
+    sd_bus_set_property(raw, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Status", "IsEnabled", nullptr, "b",
+                        1);
+}
+
+AXElementHandle AtspiAccessibility::createApplication(std::int32_t pid) {
+    return std::make_shared<AtspiElement>(AtspiElement::Kind::application,
+                                          std::make_shared<AtspiApplicationState>(pid));
+}
+
+AXElementHandle AtspiAccessibility::createSystemWide() {
+    return std::make_shared<AtspiElement>(AtspiElement::Kind::systemWide, nullptr);
+}
+
+AXError AtspiAccessibility::setMessagingTimeout(const AXElementHandle& element, float seconds) {
+    auto* el = dynamic_cast<AtspiElement*>(element.get());
+    if (!el || !(seconds >= 0))
+        return AXError::illegalArgument;
+    el->timeout = seconds > 0 ? seconds : defaultTimeout;
+    return AXError::success;
+}
+
+std::optional<std::string> AtspiAccessibility::busNameOf(AtspiApplicationState& app, AtspiCalls& calls) {
+    // Caller holds app.mutex.
+    if (app.busName)
+        return app.busName;
+    auto pidOf = [&](const std::string& name) {
+        std::optional<std::uint32_t> pid;
+        once(
+            calls, busDaemon, busDaemonPath, busDaemon, "GetConnectionUnixProcessID",
+            [name](sd_bus_message* m) { return sd_bus_message_append(m, "s", name.c_str()); },
+            [&](sd_bus_message* reply) { return (pid = atspi::readUint(reply)).has_value(); });
+        return pid;
+    };
+    std::optional<std::string> known;
+    {
+        std::lock_guard lock(busNamesMutex_);
+        if (auto it = busNames_.find(app.pid); it != busNames_.end())
+            known = it->second;
+    }
+    // A remembered name still counts only while the same process owns it.
+    if (known && pidOf(*known) == static_cast<std::uint32_t>(app.pid)) {
+        app.busName = known;
+        return known;
+    }
+    std::vector<std::string> names;
+    once(calls, registry, atspi::rootPath, atspi::accessibleInterface, "GetChildren", nullptr,
+         [&](sd_bus_message* reply) {
+             auto refs = atspi::readReferences(reply);
+             if (refs)
+                 for (auto& ref : *refs)
+                     names.push_back(std::move(ref.busName));
+             return refs.has_value();
+         });
+    std::map<std::int32_t, std::string> found;
+    for (const auto& name : names) {
+        calls.add(
+            busDaemon, busDaemonPath, busDaemon, "GetConnectionUnixProcessID",
+            [&name](sd_bus_message* m) { return sd_bus_message_append(m, "s", name.c_str()); },
+            [&found, &name](sd_bus_message* reply, int) {
+                if (auto pid = atspi::readUint(reply))
+                    found[static_cast<std::int32_t>(*pid)] = name;
+            });
+    }
+    calls.run();
+    std::lock_guard lock(busNamesMutex_);
+    busNames_ = found;
+    if (auto it = found.find(app.pid); it != found.end())
+        app.busName = it->second;
+    return app.busName;
+}
+
+AXResult<std::shared_ptr<const AtspiMenuSnapshot>> AtspiAccessibility::snapshotOf(AtspiApplicationState& app,
+                                                                                  AtspiCalls& calls) {
+    std::lock_guard lock(app.mutex);
+    if (app.snapshot)
+        return {AXError::success, app.snapshot};
+    const auto busName = busNameOf(app, calls);
+    if (!busName)
+        return {AXError::invalidUIElement, nullptr};
+    auto snapshot = std::make_shared<AtspiMenuSnapshot>();
+    switch (AtspiMenuSnapshot::fetch(calls, *busName, *snapshot)) {
+    case AtspiMenuSnapshot::Outcome::read:
+        app.snapshot = snapshot;
+        return {AXError::success, snapshot};
+    case AtspiMenuSnapshot::Outcome::noMenuBar:
+        return {AXError::noValue, nullptr};
+    case AtspiMenuSnapshot::Outcome::noAnswer:
+        break;
+    }
+    return {AXError::cannotComplete, nullptr};
+}
+
+AXResult<AXValue> AtspiAccessibility::copyAttributeValue(const AXElementHandle& element,
+                                                         std::string_view name) {
+    const auto* el = dynamic_cast<const AtspiElement*>(element.get());
+    if (!el)
+        return {AXError::illegalArgument, {}};
+    if (el->kind == AtspiElement::Kind::systemWide)
+        return name == "AXRole" ? AXResult<AXValue>{AXError::success, std::string("AXSystemWide")}
+                                : AXResult<AXValue>{AXError::attributeUnsupported, {}};
+    if (el->kind == AtspiElement::Kind::systemMenu) {
+        if (name == "AXRole")
+            return {AXError::success, std::string("AXMenuBarItem")};
+        if (name == "AXChildren")
+            return {AXError::success, std::vector<AXElementHandle>{}};
+        return {AXError::noValue, {}};
+    }
+    if (el->kind == AtspiElement::Kind::menu && name == "AXRole")
+        return {AXError::success, std::string("AXMenu")};
+    if (el->kind == AtspiElement::Kind::application && name == "AXRole")
+        return {AXError::success, std::string("AXApplication")};
+
+    const auto usec = static_cast<std::uint64_t>(std::llround(el->timeout.load() * 1e6));
+    auto lease = pool_.acquire(usec);
+    if (!lease)
+        return {AXError::apiDisabled, {}};
+    AtspiCalls calls(lease->get(), usec);
+
+    if (name == "AXChildren") {
+        auto kids = children(*el, calls);
+        return {kids.error, std::move(kids.value)};
+    }
+    if (el->kind == AtspiElement::Kind::menu)
+        return {name == "AXTitle" ? AXError::noValue : AXError::attributeUnsupported, {}};
+    if (el->kind == AtspiElement::Kind::application) {
+        if (name == "AXMenuBar") {
+            auto snapshot = snapshotOf(*el->app, calls);
+            if (!snapshot.ok())
+                return {snapshot.error, {}};
+            return {AXError::success, AXElementHandle(std::make_shared<AtspiElement>(
+                                          AtspiElement::Kind::node, el->app, snapshot.value->menuBar()))};
+        }
+        if (name == "AXFocusedWindow") {
+            auto frames = children(*el, calls);
+            if (!frames.ok())
+                return {frames.error, {}};
+            std::lock_guard lock(el->app->mutex);
+            for (const auto& frame : frames.value) {
+                const auto& path = static_cast<const AtspiElement&>(*frame).path;
+                std::optional<std::uint64_t> states;
+                once(calls, *el->app->busName, path, atspi::accessibleInterface, "GetState", nullptr,
+                     [&](sd_bus_message* reply) { return (states = atspi::readStates(reply)).has_value(); });
+                if (states && ((*states >> atspi::stateActive) & 1))
+                    return {AXError::success, frame};
+            }
+            return {AXError::noValue, {}};
+        }
+        return {AXError::attributeUnsupported, {}};
+    }
+    return nodeAttribute(*el, name, calls);
+}
+
+AXResult<AXValue> AtspiAccessibility::nodeAttribute(const AtspiElement& el, std::string_view name,
+                                                    AtspiCalls& calls) {
+    std::shared_ptr<const AtspiMenuSnapshot> snapshot;
+    std::optional<std::string> busName;
+    {
+        std::lock_guard lock(el.app->mutex);
+        snapshot = el.app->snapshot;
+        busName = el.app->busName;
+    }
+    if (!busName)
+        return {AXError::invalidUIElement, {}};
+    const AtspiMenuSnapshot::Node* node = snapshot ? snapshot->find(el.path) : nullptr;
+    if (node && !node->readable)
+        return {AXError::cannotComplete, {}};
+
+    if (node && (name == "AXRole" || name == "AXTitle" || isShortcutAttribute(name))) {
+        if (name == "AXRole") {
+            const auto* parent = snapshot->find(node->parent);
+            return {AXError::success,
+                    axRole(node->role, parent ? std::optional(parent->role) : std::nullopt)};
+        }
+        if (name == "AXTitle")
+            return {AXError::success, node->role == atspi::roleSeparator ? std::string() : node->name};
+        auto value = shortcutAttribute(node->keyBinding, name);
+        return value ? AXResult<AXValue>{AXError::success, std::move(*value)}
+                     : AXResult<AXValue>{AXError::noValue, {}};
+    }
+
+    // Everything else, and every element reached outside a menu-bar read, is asked for directly.
+    AXResult<AXValue> result{AXError::attributeUnsupported, {}};
+    const std::string& bus = *busName;
+    auto role = [&](const std::string& path) {
+        std::optional<std::uint32_t> value;
+        once(calls, bus, path, atspi::accessibleInterface, "GetRole", nullptr,
+             [&](sd_bus_message* reply) { return (value = atspi::readUint(reply)).has_value(); });
+        return value;
+    };
+    if (name == "AXRole") {
+        const auto own = role(el.path);
+        if (!own)
+            return {calls.stalled() ? AXError::cannotComplete : AXError::failure, {}};
+        std::optional<std::uint32_t> parentRole;
+        if (*own == atspi::roleMenu) {
+            std::optional<atspi::Reference> parent;
+            once(calls, bus, el.path, properties, "Get", property(atspi::accessibleInterface, "Parent"),
+                 [&](sd_bus_message* reply) {
+                     return sd_bus_message_enter_container(reply, 'v', "(so)") >= 0 &&
+                            (parent = atspi::readReference(reply)).has_value();
+                 });
+            if (parent)
+                parentRole = role(parent->path);
+        }
+        return {AXError::success, axRole(*own, parentRole)};
+    }
+    if (name == "AXTitle" || name == "AXDescription") {
+        std::string text;
+        result.error = once(calls, bus, el.path, properties, "Get",
+                            property(atspi::accessibleInterface, name == "AXTitle" ? "Name" : "Description"),
+                            [&](sd_bus_message* reply) {
+                                auto value = atspi::readVariantString(reply);
+                                text = value.value_or("");
+                                return value.has_value();
+                            });
+        if (result.ok())
+            result.value = std::move(text);
+        return result;
+    }
+    if (name == "AXEnabled") {
+        std::optional<std::uint64_t> states;
+        result.error =
+            once(calls, bus, el.path, atspi::accessibleInterface, "GetState", nullptr,
+                 [&](sd_bus_message* reply) { return (states = atspi::readStates(reply)).has_value(); });
+        if (result.ok())
+            result.value = bool((*states >> atspi::stateSensitive) & 1);
+        return result;
+    }
+    if (isShortcutAttribute(name)) {
+        std::optional<std::string> binding;
+        result.error = once(
+            calls, bus, el.path, "org.a11y.atspi.Action", "GetKeyBinding",
+            [](sd_bus_message* m) { return sd_bus_message_append(m, "i", 0); },
+            [&](sd_bus_message* reply) { return (binding = atspi::readString(reply)).has_value(); });
+        if (!result.ok())
+            return result;
+        auto value = shortcutAttribute(binding, name);
+        return value ? AXResult<AXValue>{AXError::success, std::move(*value)}
+                     : AXResult<AXValue>{AXError::noValue, {}};
+    }
+    if (name == "AXPosition" || name == "AXSize") {
+        std::optional<atspi::Extents> extents;
+        result.error = once(
+            calls, bus, el.path, component, "GetExtents",
+            [](sd_bus_message* m) { return sd_bus_message_append(m, "u", 0u); },
+            [&](sd_bus_message* reply) { return (extents = atspi::readExtents(reply)).has_value(); });
+        if (!result.ok())
+            return result;
+        if (name == "AXPosition")
+            result.value = AXPoint{double(extents->x), double(extents->y)};
+        else
+            result.value = AXSize{double(extents->width), double(extents->height)};
+        return result;
+    }
+    return result;
+}
+
+AXResult<std::vector<AXElementHandle>> AtspiAccessibility::children(const AtspiElement& el,
+                                                                    AtspiCalls& calls) {
+    using Kind = AtspiElement::Kind;
+    std::shared_ptr<const AtspiMenuSnapshot> snapshot;
+    std::optional<std::string> busName;
+    {
+        std::lock_guard lock(el.app->mutex);
+        busNameOf(*el.app, calls);
+        snapshot = el.app->snapshot;
+        busName = el.app->busName;
+    }
+    if (!busName)
+        return {AXError::invalidUIElement, {}};
+    const std::string path = el.kind == Kind::application ? std::string(atspi::rootPath) : el.path;
+
+    std::optional<std::uint32_t> role;
+    std::vector<std::string> paths;
+    if (const auto* node = snapshot ? snapshot->find(path) : nullptr) {
+        if (!node->readable)
+            return {AXError::cannotComplete, {}};
+        role = node->role;
+        paths = node->children;
+    } else {
+        bool listed = false;
+        calls.add(*busName, path, atspi::accessibleInterface, "GetChildren", nullptr,
+                  [&](sd_bus_message* reply, int) {
+                      if (auto refs = atspi::readReferences(reply)) {
+                          listed = true;
+                          for (auto& ref : *refs)
+                              paths.push_back(std::move(ref.path));
+                      }
+                  });
+        if (el.kind == Kind::node)
+            calls.add(*busName, path, atspi::accessibleInterface, "GetRole", nullptr,
+                      [&](sd_bus_message* reply, int) { role = atspi::readUint(reply); });
+        AXError error = AXError::success;
+        calls.run();
+        if (!listed || (el.kind == Kind::node && !role))
+            error = calls.stalled() ? AXError::cannotComplete : AXError::failure;
+        if (error != AXError::success)
+            return {error, {}};
+    }
+
+    std::vector<AXElementHandle> out;
+    if (el.kind == Kind::node && role == atspi::roleMenu) {
+        // The toolkit lists a menu's items straight under it; the menu level comes in between.
+        out.push_back(std::make_shared<AtspiElement>(Kind::menu, el.app, path));
+        return {AXError::success, std::move(out)};
+    }
+    if (el.kind == Kind::node && role == atspi::roleMenuBar)
+        out.push_back(std::make_shared<AtspiElement>(Kind::systemMenu, el.app));
+    for (auto& child : paths)
+        out.push_back(std::make_shared<AtspiElement>(Kind::node, el.app, std::move(child)));
+    return {AXError::success, std::move(out)};
+}
+
+AXResult<std::int64_t> AtspiAccessibility::attributeValueCount(const AXElementHandle& element,
+                                                               std::string_view name) {
+    if (name != "AXChildren")
+        return {AXError::attributeUnsupported, 0};
+    auto value = copyAttributeValue(element, name);
+    auto* list = value.ok() ? std::get_if<std::vector<AXElementHandle>>(&value.value) : nullptr;
+    if (!list)
+        return {value.ok() ? AXError::failure : value.error, 0};
+    return {AXError::success, static_cast<std::int64_t>(list->size())};
+}
+
+AXResult<AXElementHandle> AtspiAccessibility::copyElementAtPosition(const AXElementHandle& systemWide,
+                                                                    float x, float y) {
+    const auto* wide = dynamic_cast<const AtspiElement*>(systemWide.get());
+    if (!wide || wide->kind != AtspiElement::Kind::systemWide)
+        return {AXError::illegalArgument, nullptr};
+    const auto usec = static_cast<std::uint64_t>(std::llround(wide->timeout.load() * 1e6));
+    auto lease = pool_.acquire(usec);
+    if (!lease)
+        return {AXError::apiDisabled, nullptr};
+    AtspiCalls calls(lease->get(), usec);
+
+    // An open popup menu: the selected item under the point.
+    if (auto item = tracker_.itemAt(x, y)) {
+        std::optional<std::uint32_t> pid;
+        once(
+            calls, busDaemon, busDaemonPath, busDaemon, "GetConnectionUnixProcessID",
+            [&](sd_bus_message* m) { return sd_bus_message_append(m, "s", item->busName.c_str()); },
+            [&](sd_bus_message* reply) { return (pid = atspi::readUint(reply)).has_value(); });
+        if (pid) {
+            auto app = std::make_shared<AtspiApplicationState>(static_cast<std::int32_t>(*pid));
+            app->busName = item->busName;
+            return {AXError::success,
+                    std::make_shared<AtspiElement>(AtspiElement::Kind::node, app, item->path)};
+        }
+    }
+
+    const auto pid = windows_.pidAt(x, y);
+    if (!pid)
+        return {AXError::noValue, nullptr};
+    auto app = std::make_shared<AtspiApplicationState>(*pid);
+    std::optional<std::string> busName;
+    {
+        std::lock_guard lock(app->mutex);
+        busName = busNameOf(*app, calls);
+    }
+    if (!busName)
+        return {AXError::invalidUIElement, nullptr};
+
+    std::vector<std::string> frames;
+    once(calls, *busName, atspi::rootPath, atspi::accessibleInterface, "GetChildren", nullptr,
+         [&](sd_bus_message* reply) {
+             auto refs = atspi::readReferences(reply);
+             if (refs)
+                 for (auto& ref : *refs)
+                     frames.push_back(std::move(ref.path));
+             return refs.has_value();
+         });
+    std::vector<std::optional<atspi::Extents>> extents(frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        calls.add(
+            *busName, frames[i], component, "GetExtents",
+            [](sd_bus_message* m) { return sd_bus_message_append(m, "u", 0u); },
+            [&extents, i](sd_bus_message* reply, int) { extents[i] = atspi::readExtents(reply); });
+    calls.run();
+    std::optional<std::string> current;
+    for (std::size_t i = 0; i < frames.size() && !current; ++i)
+        if (extents[i] && extents[i]->contains(x, y))
+            current = frames[i];
+    if (!current)
+        return {calls.stalled() ? AXError::cannotComplete : AXError::noValue, nullptr};
+
+    for (int depth = 0; depth < maxHitDepth; ++depth) {
+        std::optional<atspi::Reference> hit;
+        once(
+            calls, *busName, *current, component, "GetAccessibleAtPoint",
+            [&](sd_bus_message* m) {
+                return sd_bus_message_append(m, "iiu", std::int32_t(std::floor(x)),
+                                             std::int32_t(std::floor(y)), 0u);
+            },
+            [&](sd_bus_message* reply) { return (hit = atspi::readReference(reply)).has_value(); });
+        if (!hit || hit->path == atspi::nullPath || hit->path == *current)
+            break;
+        current = hit->path;
+    }
+    if (calls.stalled())
+        return {AXError::cannotComplete, nullptr};
+    return {AXError::success, std::make_shared<AtspiElement>(AtspiElement::Kind::node, app, *current)};
+}
+
+AXResult<std::int32_t> AtspiAccessibility::pid(const AXElementHandle& element) {
+    const auto* el = dynamic_cast<const AtspiElement*>(element.get());
+    if (!el || !el->app)
+        return {AXError::illegalArgument, 0};
+    return {AXError::success, el->app->pid};
+}
+
+} // namespace pellam::platform

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+struct sd_bus;
+struct sd_bus_message;
+
+namespace pellam::platform {
+
+// Method calls on one bus connection, many in flight at once. Each call gets its own timeout counted
+// from when it is sent; once one call times out the target is taken as stalled and the calls not yet
+// sent fail at once, so a stalled application costs one timeout, not one per call.
+class AtspiCalls {
+public:
+    // Fills in the call's arguments; returns a negative errno on failure.
+    using Arguments = std::function<int(sd_bus_message*)>;
+    // Receives the reply, or nullptr and a negative errno (-ETIMEDOUT when the target did not answer).
+    using Reply = std::function<void(sd_bus_message* reply, int error)>;
+
+    AtspiCalls(sd_bus* bus, std::uint64_t timeoutUsec, std::size_t window = 512);
+    ~AtspiCalls();
+    AtspiCalls(const AtspiCalls&) = delete;
+    AtspiCalls& operator=(const AtspiCalls&) = delete;
+
+    // Queues a call. Reply handlers may queue further calls.
+    void add(std::string destination, std::string path, const char* interface, const char* member,
+             Arguments arguments, Reply reply);
+    // Sends and awaits every queued call, including those queued by reply handlers.
+    void run();
+    bool stalled() const { return stalled_; }
+
+    // Maps a call's error to errno: timeouts to -ETIMEDOUT, a vanished peer to -ENXIO.
+    static int errorOf(sd_bus_message* reply);
+
+private:
+    struct Call;
+    static int onReply(sd_bus_message* reply, void* userdata, void* error);
+    void send(std::unique_ptr<Call> call);
+    void failInFlight(int error);
+
+    sd_bus* bus_;
+    std::uint64_t timeoutUsec_;
+    std::size_t window_;
+    std::unordered_map<Call*, std::unique_ptr<Call>> inFlight_;
+    bool stalled_ = false;
+    std::deque<std::unique_ptr<Call>> queued_;
+};
+
+} // namespace pellam::platform

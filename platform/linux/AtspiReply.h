@@ -1,0 +1,131 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <systemd/sd-bus.h>
+
+namespace pellam::platform::atspi {
+
+// Readers of the reply shapes the backend asks for; absent when the reply has another shape.
+
+inline std::optional<std::string> readString(sd_bus_message* m) {
+    const char* text = nullptr;
+    if (!m || sd_bus_message_read(m, "s", &text) < 0 || !text)
+        return std::nullopt;
+    return std::string(text);
+}
+
+inline std::optional<std::string> readVariantString(sd_bus_message* m) {
+    const char* text = nullptr;
+    if (!m || sd_bus_message_read(m, "v", "s", &text) < 0 || !text)
+        return std::nullopt;
+    return std::string(text);
+}
+
+inline std::optional<std::uint32_t> readUint(sd_bus_message* m) {
+    std::uint32_t value = 0;
+    if (!m || sd_bus_message_read(m, "u", &value) < 0)
+        return std::nullopt;
+    return value;
+}
+
+struct Reference {
+    std::string busName;
+    std::string path;
+};
+
+inline std::optional<Reference> readReference(sd_bus_message* m) {
+    const char* name = nullptr;
+    const char* path = nullptr;
+    if (!m || sd_bus_message_read(m, "(so)", &name, &path) < 0 || !name || !path)
+        return std::nullopt;
+    return Reference{name, path};
+}
+
+inline std::optional<std::vector<Reference>> readReferences(sd_bus_message* m) {
+    if (!m || sd_bus_message_enter_container(m, SD_BUS_TYPE_ARRAY, "(so)") < 0)
+        return std::nullopt;
+    std::vector<Reference> out;
+    const char* name = nullptr;
+    const char* path = nullptr;
+    int r = 0;
+    while ((r = sd_bus_message_read(m, "(so)", &name, &path)) > 0)
+        out.push_back({name, path});
+    if (r < 0 || sd_bus_message_exit_container(m) < 0)
+        return std::nullopt;
+    return out;
+}
+
+// The Name and ChildCount of an accessible's property list (GetAll); absent unless both are there.
+struct NameAndCount {
+    std::string name;
+    std::int32_t childCount = 0;
+};
+
+inline std::optional<NameAndCount> readNameAndCount(sd_bus_message* m) {
+    if (!m || sd_bus_message_enter_container(m, SD_BUS_TYPE_ARRAY, "{sv}") < 0)
+        return std::nullopt;
+    NameAndCount out;
+    bool name = false;
+    bool count = false;
+    int r = 0;
+    while ((r = sd_bus_message_enter_container(m, SD_BUS_TYPE_DICT_ENTRY, "sv")) > 0) {
+        const char* key = nullptr;
+        if (sd_bus_message_read(m, "s", &key) < 0 || !key)
+            return std::nullopt;
+        const std::string_view k(key);
+        if (k == "Name") {
+            const char* text = nullptr;
+            if (sd_bus_message_read(m, "v", "s", &text) < 0 || !text)
+                return std::nullopt;
+            out.name = text;
+            name = true;
+        } else if (k == "ChildCount") {
+            if (sd_bus_message_read(m, "v", "i", &out.childCount) < 0)
+                return std::nullopt;
+            count = true;
+        } else if (sd_bus_message_skip(m, "v") < 0) {
+            return std::nullopt;
+        }
+        if (sd_bus_message_exit_container(m) < 0)
+            return std::nullopt;
+    }
+    if (r < 0 || sd_bus_message_exit_container(m) < 0 || !name || !count)
+        return std::nullopt;
+    return out;
+}
+
+// A state set: 64 bits in 32-bit words.
+inline std::optional<std::uint64_t> readStates(sd_bus_message* m) {
+    const void* data = nullptr;
+    size_t size = 0;
+    if (!m || sd_bus_message_read_array(m, 'u', &data, &size) < 0)
+        return std::nullopt;
+    const auto* words = static_cast<const std::uint32_t*>(data);
+    std::uint64_t states = 0;
+    if (size >= 4)
+        states |= words[0];
+    if (size >= 8)
+        states |= static_cast<std::uint64_t>(words[1]) << 32;
+    return states;
+}
+
+struct Extents {
+    std::int32_t x = 0, y = 0, width = 0, height = 0;
+    bool contains(double px, double py) const {
+        return width > 0 && height > 0 && px >= x && py >= y && px < x + width && py < y + height;
+    }
+};
+
+inline std::optional<Extents> readExtents(sd_bus_message* m) {
+    Extents e;
+    if (!m || sd_bus_message_read(m, "(iiii)", &e.x, &e.y, &e.width, &e.height) < 0)
+        return std::nullopt;
+    return e;
+}
+
+} // namespace pellam::platform::atspi

@@ -1,0 +1,167 @@
+#include "AtspiSelectionTracker.h"
+
+#include "AtspiConnectionPool.h"
+#include "AtspiRoles.h"
+
+#include <cstring>
+#include <memory>
+
+#include <systemd/sd-bus.h>
+
+namespace pellam::platform {
+
+namespace {
+constexpr std::size_t rememberedItems = 16;
+constexpr std::uint64_t pollUsec = 100'000;
+constexpr std::uint64_t requestUsec = 2'000'000;
+} // namespace
+
+AtspiSelectionTracker::AtspiSelectionTracker() : thread_([this] { run(); }) {}
+
+AtspiSelectionTracker::~AtspiSelectionTracker() {
+    stop_ = true;
+    thread_.join();
+}
+
+std::optional<AtspiSelectionTracker::Item> AtspiSelectionTracker::itemAt(double x, double y) const {
+    const auto now = Clock::now();
+    std::lock_guard lock(mutex_);
+    const Item* best = nullptr;
+    for (const Item& item : items_) {
+        if (!item.extents.contains(x, y))
+            continue;
+        if (item.deselectedAt && now - *item.deselectedAt > afterDeselect)
+            continue;
+        if (!best || item.selectedAt > best->selectedAt)
+            best = &item;
+    }
+    return best ? std::optional<Item>(*best) : std::nullopt;
+}
+
+void AtspiSelectionTracker::selected(const std::string& busName, const std::string& path, bool on) {
+    std::lock_guard lock(mutex_);
+    for (auto it = items_.begin(); it != items_.end(); ++it) {
+        if (it->busName == busName && it->path == path) {
+            if (on) {
+                items_.erase(it);
+                break;
+            }
+            it->deselectedAt = Clock::now();
+            return;
+        }
+    }
+    if (!on)
+        return;
+    items_.push_back({busName, path, {}, Clock::now(), std::nullopt});
+    if (items_.size() > rememberedItems)
+        items_.pop_front();
+}
+
+void AtspiSelectionTracker::place(const std::string& busName, const std::string& path,
+                                  atspi::Extents extents) {
+    std::lock_guard lock(mutex_);
+    for (Item& item : items_) {
+        if (item.busName == busName && item.path == path)
+            item.extents = extents;
+    }
+}
+
+int AtspiSelectionTracker::onSignal(sd_bus_message* m, void* userdata, void*) {
+    auto& self = *static_cast<AtspiSelectionTracker*>(userdata);
+    const char* detail = nullptr;
+    std::int32_t detail1 = 0;
+    std::int32_t detail2 = 0;
+    if (sd_bus_message_read(m, "sii", &detail, &detail1, &detail2) < 0 || !detail ||
+        std::strcmp(detail, "selected") != 0)
+        return 0;
+    const char* sender = sd_bus_message_get_sender(m);
+    const char* path = sd_bus_message_get_path(m);
+    if (!sender || !path)
+        return 0;
+    const std::string busName = sender;
+    const std::string objectPath = path;
+    if (detail1 == 0) {
+        self.selected(busName, objectPath, false);
+        return 0;
+    }
+    // Ask for the role and place while the item is still on screen; only menu items are kept.
+    self.ask(busName, objectPath, "org.a11y.atspi.Accessible", "GetRole",
+             [&self](const Request& request, sd_bus_message* reply) {
+                 const auto role = atspi::readUint(reply);
+                 if (!role || !atspi::isMenuRole(*role))
+                     return;
+                 self.selected(request.busName, request.path, true);
+                 self.ask(request.busName, request.path, "org.a11y.atspi.Component", "GetExtents",
+                          [&self](const Request& request, sd_bus_message* reply) {
+                              if (auto extents = atspi::readExtents(reply))
+                                  self.place(request.busName, request.path, *extents);
+                          });
+             });
+    return 0;
+}
+
+void AtspiSelectionTracker::ask(const std::string& busName, const std::string& path, const char* interface,
+                                const char* member, Handler handler) {
+    auto request = std::make_unique<Request>(Request{busName, path, std::move(handler)});
+    sd_bus_slot* slot = nullptr;
+    const bool extents = std::strcmp(member, "GetExtents") == 0;
+    const int r = extents ? sd_bus_call_method_async(
+                                bus_, &slot, busName.c_str(), path.c_str(), interface, member,
+                                reinterpret_cast<sd_bus_message_handler_t>(&AtspiSelectionTracker::onReply),
+                                request.get(), "u", 0u)
+                          : sd_bus_call_method_async(
+                                bus_, &slot, busName.c_str(), path.c_str(), interface, member,
+                                reinterpret_cast<sd_bus_message_handler_t>(&AtspiSelectionTracker::onReply),
+                                request.get(), "");
+    if (r < 0)
+        return;
+    // The slot owns the request from here on and frees it with itself, answered or not.
+    sd_bus_slot_set_destroy_callback(slot, [](void* data) { delete static_cast<Request*>(data); });
+    sd_bus_slot_set_floating(slot, 1);
+    sd_bus_slot_unref(slot);
+    request.release();
+}
+
+int AtspiSelectionTracker::onReply(sd_bus_message* reply, void* userdata, void*) {
+    const auto& request = *static_cast<Request*>(userdata);
+    if (!sd_bus_message_is_method_error(reply, nullptr))
+        request.handler(request, reply);
+    return 0;
+}
+
+void AtspiSelectionTracker::run() {
+    while (!stop_) {
+        auto address = AtspiConnectionPool::busAddress(requestUsec);
+        AtspiConnectionPool::Bus bus = address ? AtspiConnectionPool::connect(*address) : nullptr;
+        if (!bus) {
+            for (int i = 0; i < 10 && !stop_; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
+        bus_ = bus.get();
+        sd_bus_set_method_call_timeout(bus_, requestUsec);
+        sd_bus_slot* match = nullptr;
+        int r = sd_bus_add_match(
+            bus_, &match,
+            "type='signal',interface='org.a11y.atspi.Event.Object',member='StateChanged',"
+            "arg0='selected'",
+            reinterpret_cast<sd_bus_message_handler_t>(&AtspiSelectionTracker::onSignal), this);
+        // Toolkits send events only for kinds some listener registered with the registry.
+        if (r >= 0)
+            r = sd_bus_call_method(bus_, "org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                                   "org.a11y.atspi.Registry", "RegisterEvent", nullptr, nullptr, "sass",
+                                   "object:state-changed:selected", 0, "");
+        listening_ = r >= 0;
+        while (r >= 0 && !stop_) {
+            r = sd_bus_process(bus_, nullptr);
+            if (r == 0)
+                r = sd_bus_wait(bus_, pollUsec);
+        }
+        listening_ = false;
+        sd_bus_slot_unref(match);
+        bus.reset(); // pending extents requests are dropped with their connection
+        bus_ = nullptr;
+    }
+}
+
+} // namespace pellam::platform

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "AtspiReply.h"
+
+namespace pellam::platform {
+
+// Remembers the menu items that were last selected and where they were on screen. A popup menu lies
+// outside its application's windows, so hit tests cannot reach its items; the item under the pointer is
+// the one the toolkit marked selected. Listens on its own connection in its own thread.
+class AtspiSelectionTracker {
+public:
+    using Clock = std::chrono::steady_clock;
+    struct Item {
+        std::string busName;
+        std::string path;
+        atspi::Extents extents;
+        Clock::time_point selectedAt;
+        std::optional<Clock::time_point> deselectedAt;
+    };
+
+    // A menu closes (and deselects its item) as the click that picked the item ends; the item still
+    // answers for this long after that.
+    static constexpr std::chrono::milliseconds afterDeselect{1000};
+
+    AtspiSelectionTracker();
+    ~AtspiSelectionTracker();
+    AtspiSelectionTracker(const AtspiSelectionTracker&) = delete;
+    AtspiSelectionTracker& operator=(const AtspiSelectionTracker&) = delete;
+
+    // The most recently selected menu item whose extents hold the point.
+    std::optional<Item> itemAt(double x, double y) const;
+    // True once the listener is subscribed on the accessibility bus.
+    bool listening() const { return listening_; }
+
+private:
+    void run();
+    void selected(const std::string& busName, const std::string& path, bool on);
+    void place(const std::string& busName, const std::string& path, atspi::Extents extents);
+
+    struct Request;
+    using Handler = std::function<void(const Request&, sd_bus_message*)>;
+    struct Request {
+        std::string busName;
+        std::string path;
+        Handler handler;
+    };
+    // An asynchronous call on the listener's connection; the handler runs only for a proper reply.
+    void ask(const std::string& busName, const std::string& path, const char* interface, const char* member,
+             Handler handler);
+    static int onSignal(sd_bus_message* m, void* userdata, void* error);
+    static int onReply(sd_bus_message* m, void* userdata, void* error);
+
+    mutable std::mutex mutex_;
+    std::deque<Item> items_;
+    std::atomic<bool> stop_ = false;
+    std::atomic<bool> listening_ = false;
+    sd_bus* bus_ = nullptr; // only touched by the listener thread
+    std::thread thread_;
+};
+
+} // namespace pellam::platform
