@@ -1,5 +1,7 @@
 #include "AtspiCalls.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -119,10 +121,11 @@ void AtspiCalls::run() {
             std::uint64_t until = UINT64_MAX;
             std::uint64_t wait = UINT64_MAX;
             if (sd_bus_get_timeout(bus_, &until) > 0 && until != UINT64_MAX) {
-                timespec now{};
-                clock_gettime(CLOCK_MONOTONIC, &now);
-                const std::uint64_t nowUsec =
-                    std::uint64_t(now.tv_sec) * 1'000'000 + std::uint64_t(now.tv_nsec) / 1000;
+                // sd-bus counts in microseconds of the monotonic clock, which steady_clock reads.
+                const auto nowUsec =
+                    static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                   std::chrono::steady_clock::now().time_since_epoch())
+                                                   .count());
                 wait = until > nowUsec ? until - nowUsec : 0;
             }
             r = sd_bus_wait(bus_, std::min<std::uint64_t>(wait, 50'000));
