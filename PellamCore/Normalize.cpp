@@ -28,12 +28,6 @@
 
 namespace pellam {
 
-namespace detail {
-std::string normalizeCommandUnicode(std::string_view text);
-std::string normalizeCommandAscii(std::string_view text);
-bool isWholeCharacter(const UChar* units, std::int32_t begin, std::int32_t end, std::int32_t i);
-} // namespace detail
-
 namespace {
 
 constexpr std::size_t maxICULength = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 4);

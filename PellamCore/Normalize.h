@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,14 @@ public:
     // 2 to 60 user-perceived characters.
     static bool isPlausibleCommand(std::string_view text);
 };
+
+// The two paths behind Normalize::command, open to tests and the fuzzer so the ASCII shortcut can be held
+// to the full Unicode path.
+namespace detail {
+std::string normalizeCommandUnicode(std::string_view text);
+std::string normalizeCommandAscii(std::string_view text);
+// Whether units[i] starts and ends a user-perceived character within [begin, end).
+bool isWholeCharacter(const char16_t* units, std::int32_t begin, std::int32_t end, std::int32_t i);
+} // namespace detail
 
 } // namespace pellam

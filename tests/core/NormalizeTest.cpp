@@ -15,13 +15,6 @@
 
 namespace pellam {
 
-// The two paths of Normalize.cpp, declared here so the ASCII shortcut can be checked against the full one.
-namespace detail {
-std::string normalizeCommandUnicode(std::string_view text);
-std::string normalizeCommandAscii(std::string_view text);
-bool isWholeCharacter(const UChar* units, std::int32_t begin, std::int32_t end, std::int32_t i);
-} // namespace detail
-
 namespace {
 
 struct TitleCase {

@@ -16,8 +16,11 @@
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AtspiKeyBinding.h"
 #include "support/FixtureProcess.h"
+#include "support/Xdotool.h"
 
 namespace {
+
+using pellam::test::xdotool;
 
 using pellam::AXElement;
 using pellam::MenuScraper;
@@ -58,10 +61,6 @@ std::vector<Command> read(const MenuScraper::Result& result) {
     for (const auto& c : result.commands)
         out.emplace_back(c.menu, c.title, c.combo.display());
     return out;
-}
-
-void xdotool(const std::string& args) {
-    ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
 }
 
 // The centre of an element on screen.

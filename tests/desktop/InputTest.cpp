@@ -12,30 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "support/EventLoop.h"
+#include "support/Xdotool.h"
+
 namespace pellam::platform {
 namespace {
+
+using test::waitUntil;
+using test::xdotool;
 
 using Kind = InputEvent::Kind;
 constexpr auto shift = ModifierFlag::shift;
 constexpr auto control = ModifierFlag::control;
 constexpr auto option = ModifierFlag::option;
 constexpr auto command = ModifierFlag::command;
-
-// Runs the event loop until the condition holds or the seconds have passed; false on time-out.
-bool waitUntil(const std::function<bool()>& condition, double seconds = 5) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-void xdotool(const std::string& arguments) {
-    ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
-}
 
 std::string describe(const InputEvent& e) {
     switch (e.kind) {

@@ -20,19 +20,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/EventLoop.h"
+
 namespace pellam::platform {
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition, double seconds = 5) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using test::waitUntil;
 
 // A child process with one mapped top-level window of the given class, killed at the end of scope.
 class TestWindow {

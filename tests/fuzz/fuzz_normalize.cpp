@@ -10,11 +10,6 @@
 
 #include "Normalize.h"
 
-namespace pellam::detail {
-std::string normalizeCommandUnicode(std::string_view text);
-std::string normalizeCommandAscii(std::string_view text);
-} // namespace pellam::detail
-
 namespace {
 
 bool wellFormed(const std::string& text) {
