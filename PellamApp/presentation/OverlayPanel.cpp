@@ -1,0 +1,11 @@
+#include "OverlayPanel.h"
+
+#include <QPropertyAnimation>
+
+namespace pellam {
+
+OverlayPanel::~OverlayPanel() = default;
+
+void OverlayPanel::paintEvent(QPaintEvent*) {}
+
+} // namespace pellam

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "SheetPlacement.h"
+
+class QPropertyAnimation;
+class QPainter;
+class QScreen;
+
+namespace pellam {
+
+// A click-through floating panel that never takes focus: frameless, above other windows, translucent,
+// ignored by the window list and the task bar. It fades itself in and out. Its content is drawn by a
+// painter callback set by its owner.
+class OverlayPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    using Painter = std::function<void(QPainter&)>;
+
+    explicit OverlayPanel(QWidget* parent = nullptr);
+    ~OverlayPanel() override;
+
+    void setContent(Painter painter);
+    // Places the panel at a frame in bottom-left global coordinates and repaints at once.
+    void setFrame(const SheetPlacement::Rect& frame);
+
+    void present(bool animated);
+    void dismiss(bool animated);
+    bool isFadingOut() const;
+
+    // The screen under the mouse pointer, else the first screen; absent only without screens.
+    static QScreen* screenWithPointer();
+    // A screen's visible frame in bottom-left global coordinates.
+    static SheetPlacement::Rect visibleFrame(const QScreen& screen);
+    // The mouse location in bottom-left global coordinates.
+    static SheetPlacement::Point mouseLocation();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Painter painter_;
+    std::unique_ptr<QPropertyAnimation> fade_;
+    bool fadingOut_ = false;
+};
+
+} // namespace pellam

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "SheetPlacement.h"
+#include "UsageStore.h"
+#include "platform/Accessibility.h"
+#include "platform/SettingsStore.h"
+
+namespace pellam {
+
+class OverlayPanel;
+class ScrapeService;
+class SheetView;
+
+// Puts the sheet of the application in front on screen when the trigger is held, and takes it away.
+class SheetController {
+public:
+    SheetController(ScrapeService& scraper, const UsageStore& store, platform::Accessibility& accessibility,
+                    const platform::SettingsStore& settings);
+    ~SheetController();
+
+    void show();
+    // Absent until the first sheet was shown.
+    OverlayPanel* panel() const { return panel_.get(); }
+    // The sheet last shown, if any.
+    const SheetView* view() const { return view_.get(); }
+
+    // The focused window of the process in bottom-left global coordinates, if it can be read.
+    std::optional<SheetPlacement::Rect> frontmostWindowFrame(std::int32_t pid) const;
+
+private:
+    ScrapeService* scraper_;
+    const UsageStore* store_;
+    platform::Accessibility* accessibility_;
+    const platform::SettingsStore* settings_;
+    std::unique_ptr<OverlayPanel> panel_;
+    std::shared_ptr<SheetView> view_;
+};
+
+} // namespace pellam

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <QObject>
+
+#include "AppIndex.h"
+#include "Date.h"
+#include "IndexCache.h"
+#include "KeyCombo.h"
+#include "MenuCommand.h"
+#include "MenuScraper.h"
+#include "platform/Accessibility.h"
+#include "platform/Workspace.h"
+
+class QTimer;
+
+namespace pellam {
+
+// Keeps the index of the application in front current: follows activations, shows the cached index at
+// once, reads the menus again on its own worker thread when the cache is stale, retries incomplete reads
+// on a fixed schedule, and answers the coach's look-ups. Everything but the read runs on the thread that
+// created it (the main thread); the three published values change only there, each change announced by
+// its signal.
+class ScrapeService : public QObject {
+    Q_OBJECT
+
+public:
+    struct Frontmost {
+        bool operator==(const Frontmost&) const = default;
+        std::int32_t pid = 0;
+        std::string bundleID;
+        std::string name;                // the localised name, else the bundle identifier
+        std::optional<std::string> icon; // icon name or file path
+    };
+    struct Attempts {
+        bool operator==(const Attempts&) const = default;
+        std::int32_t pid = 0;
+        int count = 0;
+    };
+
+    // `selfBundleID`: activations of this program are ignored. The scraper's settings and clock are
+    // those given; each read runs a copy of it on the worker thread.
+    ScrapeService(IndexCache& cache, platform::Workspace& workspace, platform::Accessibility& accessibility,
+                  std::string selfBundleID, Clock clock = Date::now, QObject* parent = nullptr);
+    // Stops watching and waits for a running read to end (its result is dropped).
+    ~ScrapeService() override;
+
+    void start();
+    void stop();
+    void refresh();
+
+    std::optional<MenuCommand> command(std::string_view label) const;
+    std::unordered_map<KeyCombo, MenuCommand> combos() const;
+
+    const std::optional<Frontmost>& frontmost() const { return frontmost_; }
+    const std::optional<AppIndex>& index() const { return index_; }
+    bool isScraping() const { return isScraping_; }
+    const std::map<std::string, Attempts>& attempts() const { return attempts_; }
+    bool retryPending() const;
+
+    std::vector<double> retryDelays{1.2, 3, 8, 20};
+    double staleAfter = 120;
+    // The settings every read uses (timeouts, budget, limits).
+    MenuScraper scraper;
+
+signals:
+    void frontmostChanged();
+    void indexChanged();
+    void isScrapingChanged();
+    // After every read's result has been handled (shown, cached, dropped or retried). For tests and
+    // benchmarks.
+    void readFinished();
+
+private:
+    struct Worker;
+    void activated(std::int32_t pid);
+    void submit(std::int32_t pid, const std::string& bundleID, const std::string& name,
+                const std::string& version);
+    void finished(AppIndex index, std::int32_t pid, std::int64_t visited, std::int64_t ms,
+                  const std::string& version);
+    void publishIndex(std::optional<AppIndex> index);
+    void publishScraping(bool scraping);
+    void cancelRetry();
+
+    IndexCache* cache_;
+    platform::Workspace* workspace_;
+    platform::Accessibility* accessibility_;
+    std::string selfBundleID_;
+    Clock clock_;
+    std::optional<Frontmost> frontmost_;
+    std::optional<AppIndex> index_;
+    bool isScraping_ = false;
+    std::unordered_map<std::string, MenuCommand> lookup_;
+    std::map<std::string, Attempts> attempts_;
+    std::unique_ptr<platform::Workspace::Observation> observation_;
+    std::unique_ptr<QTimer> pendingRetry_;
+    std::unique_ptr<Worker> worker_;
+};
+
+} // namespace pellam

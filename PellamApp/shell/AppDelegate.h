@@ -1,0 +1,72 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include <QTimer>
+
+#include "AppActions.h"
+#include "IndexCache.h"
+#include "PlatformServices.h"
+#include "UsageStore.h"
+#include "trigger/EventTap.h"
+#include "trigger/HoldDetector.h"
+
+namespace pellam {
+
+class MenuBarController;
+class ScrapeService;
+class SheetController;
+
+// The composition root of the tray application: owns every long-lived object, wires them together,
+// starts global input (or waits for accessibility access), saves the usage log every minute and at exit.
+class AppDelegate : public AppActions {
+    Q_OBJECT
+
+public:
+    struct Options {
+        std::filesystem::path usage;
+        std::filesystem::path indexCache;
+        std::string bundleID = "org.pellam.Pellam";
+    };
+
+    AppDelegate(PlatformServices platform, Options options, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    void applicationDidFinishLaunching();
+    void applicationWillTerminate();
+
+    void requestAccess() override;
+    void refreshIndex() override;
+    void quit() override;
+    void showSettings() override;
+    void checkForUpdates() override;
+
+    void startTrustPolling();
+
+    UsageStore& store() { return store_; }
+    EventTap& tap() { return tap_; }
+    HoldDetector& hold() { return hold_; }
+    IndexCache& cache();
+    ScrapeService& scraper();
+    SheetController& sheet();
+    MenuBarController* menuBar() const { return menuBar_.get(); }
+    bool trustPolling() const { return trustPoll_ != nullptr; }
+
+private:
+    void trustTick();
+
+    PlatformServices platform_;
+    Options options_;
+    UsageStore store_;
+    EventTap tap_;
+    HoldDetector hold_;
+    std::unique_ptr<IndexCache> cache_;
+    std::unique_ptr<ScrapeService> scraper_;
+    std::unique_ptr<SheetController> sheet_;
+    std::unique_ptr<MenuBarController> menuBar_;
+    std::unique_ptr<QTimer> trustPoll_;
+    std::unique_ptr<QTimer> saveTimer_;
+};
+
+} // namespace pellam

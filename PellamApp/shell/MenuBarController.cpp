@@ -1,0 +1,10 @@
+#include "MenuBarController.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace pellam {
+
+MenuBarController::~MenuBarController() = default;
+
+} // namespace pellam

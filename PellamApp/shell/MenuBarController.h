@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+
+#include <QIcon>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+
+#include "AppActions.h"
+#include "UsageStore.h"
+#include "platform/Accessibility.h"
+#include "platform/SettingsStore.h"
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace pellam {
+
+class ScrapeService;
+
+// The tray icon and its menu, rebuilt each time it is about to open: the week's numbers, the shortcuts
+// of the application in front, the trigger hint, and the program's commands. Without accessibility
+// access it offers to grant it instead.
+class MenuBarController : public QObject {
+    Q_OBJECT
+
+public:
+    MenuBarController(const UsageStore& store, ScrapeService& scraper, AppActions& delegate,
+                      platform::Accessibility& accessibility, const platform::SettingsStore& settings,
+                      QObject* parent = nullptr);
+    ~MenuBarController() override;
+
+    void install();
+    // Clears the menu and fills it for this moment.
+    void menuNeedsUpdate(QMenu& menu);
+    // The short list shown while access is missing, aimed at `target`.
+    static void itemsWithoutAccess(QMenu& menu, AppActions* target);
+    // The tray icon, drawn at `size` pixels square (18 is the design size).
+    static QImage menuBarIcon(int size = 18);
+
+    QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
+    QMenu* menu() const { return menu_.get(); }
+
+private:
+    const UsageStore* store_;
+    ScrapeService* scraper_;
+    QPointer<AppActions> delegate_;
+    platform::Accessibility* accessibility_;
+    const platform::SettingsStore* settings_;
+    std::unique_ptr<QMenu> menu_;
+    std::unique_ptr<QSystemTrayIcon> statusItem_;
+};
+
+} // namespace pellam

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/Accessibility.h"
+#include "platform/GlobalInput.h"
+#include "platform/KeyboardLayout.h"
+#include "platform/SettingsStore.h"
+#include "platform/Workspace.h"
+
+namespace pellam {
+
+// The desktop services the application runs on; main picks the backend and keeps them alive.
+struct PlatformServices {
+    platform::Accessibility& accessibility;
+    platform::GlobalInput& input;
+    platform::Workspace& workspace;
+    platform::KeyboardLayout& keyboardLayout;
+    platform::SettingsStore& settings;
+};
+
+} // namespace pellam
