@@ -35,6 +35,9 @@ public:
     virtual std::optional<RunningApplication> frontmostApplication() = 0;
     virtual std::vector<RunningApplication> runningApplications() = 0;
     virtual std::optional<RunningApplication> application(std::int32_t pid) = 0;
+    // Asks the window manager to bring the application's front window forward; false when it has no
+    // window to show. The change itself arrives later, like any other activation.
+    virtual bool activate(std::int32_t pid) = 0;
     // Calls the handler, on the thread that registered it, whenever another application comes to the front.
     virtual std::unique_ptr<Observation> observeActivations(ActivationHandler handler) = 0;
 };

@@ -21,6 +21,7 @@ private:
     void rebuild();
 
     LanguageSelection* language_;
+    QLabel* title_ = nullptr;
     QComboBox* combo_ = nullptr;
     QLabel* note_ = nullptr;
 };

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
+#include <QString>
+#include <QVariant>
+
+class QDBusVariant;
 
 namespace pellam {
 
@@ -11,8 +16,11 @@ class DesktopPreferences : public QObject {
     Q_OBJECT
 
 public:
-    // The one instance, built on first use on the main thread.
+    // The one instance, built on first use on the main thread, reading the session bus.
     static DesktopPreferences& shared();
+
+    // Reads the portal on `bus` (blocking briefly) and follows its changes.
+    explicit DesktopPreferences(const QDBusConnection& bus);
 
     bool reduceMotion() const;
     bool prefersDark() const;
@@ -20,10 +28,16 @@ public:
 signals:
     void changed();
 
+private slots:
+    void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+
 private:
     DesktopPreferences();
     void read();
+    // True when the value changed what this object reports.
+    bool apply(const QString& group, const QString& key, const QVariant& value);
 
+    QDBusConnection bus_;
     bool animationsEnabled_ = true;
     bool dark_ = false;
 };

@@ -40,6 +40,9 @@ public:
     static SheetPlacement::Rect visibleFrame(const QScreen& screen);
     // The mouse location in bottom-left global coordinates.
     static SheetPlacement::Point mouseLocation();
+    // The height of the first screen, which turns top-left coordinates into bottom-left ones and back;
+    // 0 without screens.
+    static double firstScreenHeight();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

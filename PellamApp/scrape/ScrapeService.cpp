@@ -1,11 +1,297 @@
 #include "ScrapeService.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
+
+#include "Log.h"
+#include "Normalize.h"
 
 namespace pellam {
 
-struct ScrapeService::Worker {};
+// The serial read queue: one thread that runs reads one at a time in submission order. Results go back
+// to the receiver's thread as queued calls. Ending it drops the reads still waiting, waits for the one
+// under way and stops every later delivery, so nothing reaches a receiver that is being destroyed.
+struct ScrapeService::Worker {
+    Worker(QObject* receiver, const std::string& label) : receiver_(receiver) {
+        thread_.reset(QThread::create([this] { run(); }));
+        thread_->setObjectName(QString::fromStdString(label));
+        thread_->start(QThread::LowPriority);
+    }
 
-ScrapeService::~ScrapeService() = default;
+    ~Worker() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            jobs_.clear();
+        }
+        wake_.notify_all();
+        thread_->wait();
+    }
+
+    void submit(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+    // Called from a job. Holding the lock while posting keeps the destructor from passing its stop flag
+    // until the post is done; the receiver drops posted calls when it is destroyed.
+    void deliver(std::function<void()> call) {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) {
+            QMetaObject::invokeMethod(receiver_, std::move(call), Qt::QueuedConnection);
+        }
+    }
+
+private:
+    void run() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+                if (stopping_) {
+                    return;
+                }
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+
+    QObject* receiver_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stopping_ = false;
+    std::unique_ptr<QThread> thread_;
+};
+
+namespace {
+
+std::string versionOf(const platform::RunningApplication& app) {
+    return app.bundleVersion.empty() ? "unknown" : app.bundleVersion;
+}
+
+} // namespace
+
+ScrapeService::ScrapeService(IndexCache& cache, platform::Workspace& workspace,
+                             platform::Accessibility& accessibility, std::string selfBundleID, Clock clock,
+                             QObject* parent)
+    : QObject(parent), scraper(accessibility, clock), cache_(&cache), workspace_(&workspace),
+      accessibility_(&accessibility), selfBundleID_(std::move(selfBundleID)), clock_(std::move(clock)),
+      worker_(std::make_unique<Worker>(this, selfBundleID_ + ".scrape")) {}
+
+ScrapeService::~ScrapeService() {
+    // First, so that no result is posted once the members below start to go.
+    worker_.reset();
+    observation_.reset();
+    pendingRetry_.reset();
+}
+
+void ScrapeService::start() {
+    // The workspace may call the handler while it is reporting something else; acting on the next turn
+    // keeps the service out of its call stack.
+    observation_ = workspace_->observeActivations([self = QPointer(this)](std::int32_t pid) {
+        if (!self) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, pid] {
+                if (self) {
+                    self->activated(pid);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    if (const auto front = workspace_->frontmostApplication()) {
+        activated(front->pid);
+    }
+}
+
+void ScrapeService::stop() {
+    observation_.reset();
+    cancelRetry();
+}
+
+void ScrapeService::refresh() {
+    if (!frontmost_) {
+        return;
+    }
+    const auto app = workspace_->application(frontmost_->pid);
+    if (!app) {
+        return;
+    }
+    attempts_[frontmost_->bundleID] = {frontmost_->pid, 0};
+    publishScraping(true);
+    submit(frontmost_->pid, frontmost_->bundleID, frontmost_->name, versionOf(*app));
+}
+
+std::optional<MenuCommand> ScrapeService::command(std::string_view label) const {
+    const std::string key = Normalize::command(label);
+    if (!Normalize::isPlausibleCommand(key)) {
+        return std::nullopt;
+    }
+    const auto found = lookup_.find(key);
+    return found == lookup_.end() ? std::nullopt : std::optional(found->second);
+}
+
+std::unordered_map<KeyCombo, MenuCommand> ScrapeService::combos() const {
+    std::unordered_map<KeyCombo, MenuCommand> out;
+    if (index_) {
+        for (const auto& command : index_->commands) {
+            out.emplace(command.combo, command); // the first command with a combo keeps it
+        }
+    }
+    return out;
+}
+
+bool ScrapeService::retryPending() const {
+    return pendingRetry_ && pendingRetry_->isActive();
+}
+
+void ScrapeService::activated(std::int32_t pid) {
+    const auto app = workspace_->application(pid);
+    if (!app || app->bundleID.empty() || app->bundleID == selfBundleID_) {
+        return;
+    }
+    cancelRetry();
+
+    Frontmost front{pid, app->bundleID, app->name.empty() ? app->bundleID : app->name,
+                    app->icon.empty() ? std::nullopt : std::optional(app->icon)};
+    if (frontmost_ != front) {
+        frontmost_ = std::move(front);
+        emit frontmostChanged();
+    }
+    // Coming back to the application already shown keeps its index on screen while it is read again.
+    if (!index_ || index_->bundleID != app->bundleID) {
+        publishIndex(std::nullopt);
+    }
+    // A new process of the same application gets a fresh set of retries.
+    if (auto entry = attempts_.find(app->bundleID); entry != attempts_.end() && entry->second.pid != pid) {
+        entry->second = {pid, 0};
+    }
+
+    const std::string version = versionOf(*app);
+    if (auto cached = cache_->anyIndex(app->bundleID)) {
+        const bool fresh = cached->bundleVersion == version && !cached->truncated &&
+                           clock_() - cached->scrapedAt < staleAfter;
+        publishIndex(std::move(cached));
+        if (fresh) {
+            return;
+        }
+    }
+    publishScraping(true);
+    submit(pid, app->bundleID, frontmost_->name, version);
+}
+
+void ScrapeService::submit(std::int32_t pid, const std::string& bundleID, const std::string& name,
+                           const std::string& version) {
+    // The job owns copies of everything it needs and reaches the service only through the delivered call.
+    Worker* worker = worker_.get();
+    worker->submit([this, worker, reader = scraper, clock = clock_, pid, bundleID, name, version] {
+        const auto began = std::chrono::steady_clock::now();
+        MenuScraper::Result result = reader.scrape(pid);
+        const std::int64_t ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
+                .count();
+        AppIndex index;
+        index.bundleID = bundleID;
+        index.appName = name;
+        index.bundleVersion = version;
+        index.commands = std::move(result.commands);
+        index.unreadableMenus = std::move(result.unreadableMenus);
+        index.truncated = result.truncated;
+        index.scrapedAt = clock();
+        worker->deliver([this, index = std::move(index), pid, visited = result.visited, ms,
+                         version]() mutable { finished(std::move(index), pid, visited, ms, version); });
+    });
+}
+
+void ScrapeService::finished(AppIndex index, std::int32_t pid, std::int64_t visited, std::int64_t ms,
+                             const std::string& version) {
+    publishScraping(false);
+    Log::info(index.appName + ": " + std::to_string(index.commands.size()) + " shortcuts from " +
+              std::to_string(visited) + " items in " + std::to_string(ms) + "ms" +
+              (index.truncated ? " (truncated)" : ""));
+
+    // The user has moved on: a late result is neither shown nor kept.
+    if (!frontmost_ || frontmost_->bundleID != index.bundleID) {
+        emit readFinished();
+        return;
+    }
+
+    const std::string bundleID = index.bundleID;
+    const std::string appName = index.appName;
+    if (!index.commands.empty() && !index.truncated) {
+        cache_->store(index);
+        attempts_[bundleID] = {pid, 0};
+        publishIndex(std::move(index));
+        emit readFinished();
+        return;
+    }
+
+    // Empty or cut short: shown only when it beats what is on screen, never cached, and read again later.
+    const bool improves = index_ ? index.commands.size() > index_->commands.size() : !index.commands.empty();
+    if (improves) {
+        publishIndex(std::move(index));
+    }
+    const auto entry = attempts_.find(bundleID);
+    const int spent = entry == attempts_.end() ? 0 : entry->second.count;
+    if (static_cast<std::size_t>(spent) < retryDelays.size()) {
+        attempts_[bundleID] = {pid, spent + 1};
+        // Replacing the timer cancels an earlier retry, so a refresh during a wait does not start a second
+        // chain of reads.
+        pendingRetry_ = std::make_unique<QTimer>();
+        pendingRetry_->setSingleShot(true);
+        const double delay = std::max(0.0, retryDelays[static_cast<std::size_t>(spent)]);
+        pendingRetry_->setInterval(std::chrono::milliseconds(std::llround(delay * 1000)));
+        connect(pendingRetry_.get(), &QTimer::timeout, this, [this, pid, bundleID, appName, version] {
+            if (!frontmost_ || frontmost_->bundleID != bundleID) {
+                return;
+            }
+            publishScraping(true);
+            submit(pid, bundleID, appName, version);
+        });
+        pendingRetry_->start();
+    } else {
+        Log::info(appName + ": giving up after " + std::to_string(spent) + " attempts");
+    }
+    emit readFinished();
+}
+
+void ScrapeService::publishIndex(std::optional<AppIndex> index) {
+    lookup_ = index ? index->lookupTable() : std::unordered_map<std::string, MenuCommand>{};
+    if (index_ == index) {
+        return;
+    }
+    index_ = std::move(index);
+    emit indexChanged();
+}
+
+void ScrapeService::publishScraping(bool scraping) {
+    if (isScraping_ == scraping) {
+        return;
+    }
+    isScraping_ = scraping;
+    emit isScrapingChanged();
+}
+
+void ScrapeService::cancelRetry() {
+    pendingRetry_.reset();
+}
 
 } // namespace pellam

@@ -1,10 +1,180 @@
 #include "MenuBarController.h"
 
+#include <string>
+
+#include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenu>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
 #include <QSystemTrayIcon>
 
+#include "Date.h"
+#include "L10n.h"
+#include "TimeFormat.h"
+#include "scrape/ScrapeService.h"
+#include "trigger/TriggerMode.h"
+#include "trigger/TriggerModifier.h"
+
 namespace pellam {
+namespace {
+
+constexpr double week = 604'800;
+
+QString text(const LocalizedText& value) {
+    return QString::fromStdString(L10n::string(value));
+}
+
+void addDisabledText(QMenu& menu, const QString& shown) {
+    menu.addAction(shown)->setEnabled(false);
+}
+
+void addDisabled(QMenu& menu, const LocalizedText& value) {
+    addDisabledText(menu, text(value));
+}
+
+// A command item aimed at `target` as it is now; it does nothing once the target is gone.
+void addCommand(QMenu& menu, const LocalizedText& value, AppActions* target, void (AppActions::*action)(),
+                const QKeySequence& shortcut = {}) {
+    QAction* item = menu.addAction(text(value));
+    item->setShortcut(shortcut);
+    QObject::connect(item, &QAction::triggered, item, [target = QPointer<AppActions>(target), action] {
+        if (target) {
+            (target.data()->*action)();
+        }
+    });
+}
+
+void addProgramCommands(QMenu& menu, AppActions* target) {
+    addCommand(menu, "Check for Updates…", target, &AppActions::checkForUpdates);
+    addCommand(menu, "Settings…", target, &AppActions::showSettings, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    addCommand(menu, "Quit Pellam", target, &AppActions::quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+} // namespace
+
+MenuBarController::MenuBarController(const UsageStore& store, ScrapeService& scraper, AppActions& delegate,
+                                     platform::Accessibility& accessibility,
+                                     const platform::SettingsStore& settings, QObject* parent)
+    : QObject(parent), store_(&store), scraper_(&scraper), delegate_(&delegate),
+      accessibility_(&accessibility), settings_(&settings) {}
 
 MenuBarController::~MenuBarController() = default;
+
+void MenuBarController::install() {
+    if (statusItem_) {
+        return;
+    }
+    menu_ = std::make_unique<QMenu>();
+    connect(menu_.get(), &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(*menu_); });
+
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(menuBarIcon(18)));
+    QPixmap sharp = QPixmap::fromImage(menuBarIcon(36));
+    sharp.setDevicePixelRatio(2);
+    icon.addPixmap(sharp);
+    // Trays that tint icons for their panel take it as a mask; the others show it as drawn.
+    icon.setIsMask(true);
+
+    statusItem_ = std::make_unique<QSystemTrayIcon>(icon);
+    statusItem_->setToolTip(text("Pellam"));
+    statusItem_->setContextMenu(menu_.get());
+    // Trays open the context menu on a right click only; a status menu opens on any click.
+    connect(statusItem_.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger) {
+                    menu_->popup(QCursor::pos());
+                }
+            });
+    statusItem_->show();
+}
+
+void MenuBarController::menuNeedsUpdate(QMenu& menu) {
+    menu.clear();
+    AppActions* target = delegate_.data();
+    if (!accessibility_->isProcessTrusted()) {
+        itemsWithoutAccess(menu, target);
+        return;
+    }
+
+    const double saved = store_->timeSaved(Date::now() - week);
+    if (saved > 0) {
+        addDisabled(menu, LocalizedText("%@ saved this week", {TimeFormat::duration(saved)}));
+    } else {
+        addDisabled(menu, "Nothing slow yet this week");
+    }
+    if (const auto learned = store_->learnedCount(); learned > 0) {
+        addDisabled(menu, LocalizedText("Shortcuts learned: %lld", {std::to_string(learned)}));
+    }
+    menu.addSeparator();
+
+    const auto& frontmost = scraper_->frontmost();
+    const auto& index = scraper_->index();
+    if (frontmost && index && !index->commands.empty()) {
+        addDisabled(menu, LocalizedText("Shortcuts in %1$@: %2$lld",
+                                        {frontmost->name, std::to_string(index->commands.size())}));
+        addCommand(menu, LocalizedText("Re-read %@'s Menus", {frontmost->name}), target,
+                   &AppActions::refreshIndex);
+        menu.addSeparator();
+    }
+
+    // The hint comes translated already.
+    const auto hint = TriggerMode::current(*settings_).hint(TriggerModifier::current(*settings_));
+    addDisabledText(menu, QString::fromStdString(hint));
+    menu.addSeparator();
+    addProgramCommands(menu, target);
+}
+
+void MenuBarController::itemsWithoutAccess(QMenu& menu, AppActions* target) {
+    addDisabled(menu, "Pellam needs Accessibility access");
+    menu.addSeparator();
+    addCommand(menu, "Grant Access…", target, &AppActions::requestAccess);
+    menu.addSeparator();
+    addProgramCommands(menu, target);
+}
+
+QImage MenuBarController::menuBarIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    // Black on light palettes; on dark ones the palette's text colour keeps it visible on the panel.
+    const QColor ink = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
+                           ? QGuiApplication::palette().color(QPalette::WindowText)
+                           : QColor(Qt::black);
+
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 18.0, size / 18.0);
+    // Drawn in the 18-point design's coordinates, whose origin is the bottom left.
+    painter.translate(0, 18);
+    painter.scale(1, -1);
+    painter.translate(9, 9);
+    painter.rotate(6);
+    painter.translate(-9, -9);
+
+    QPen frame(ink, 1.2);
+    painter.setPen(frame);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(3.5, 2.0, 11.0, 14.0), 1.5, 1.5);
+
+    struct Line {
+        QPointF from, to;
+        double opacity;
+    };
+    const Line lines[] = {
+        {{6.0, 6.5}, {10.92, 6.5}, 0.85}, {{6.0, 9.7}, {9.9, 9.7}, 0.7}, {{6.0, 12.9}, {10.68, 12.9}, 0.55}};
+    for (const auto& line : lines) {
+        QColor color = ink;
+        color.setAlphaF(static_cast<float>(line.opacity * ink.alphaF()));
+        QPen pen(color, 1.0);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        painter.drawLine(line.from, line.to);
+    }
+    painter.end();
+    return image;
+}
 
 } // namespace pellam

@@ -4,6 +4,8 @@
 #include <functional>
 #include <variant>
 
+#include <QObject>
+
 #include "Date.h"
 #include "platform/Accessibility.h"
 #include "platform/GlobalInput.h"
@@ -61,6 +63,8 @@ private:
     platform::Accessibility* accessibility_;
     Clock clock_;
     bool running_ = false;
+    // Receives the queued deliveries; destroying the tap drops those still pending.
+    QObject delivery_;
 };
 
 } // namespace pellam

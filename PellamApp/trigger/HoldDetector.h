@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 #include <QObject>
@@ -42,7 +41,7 @@ public:
     bool triggerDown() const { return triggerDown_; }
     bool canceled() const { return canceled_; }
     bool showing() const { return showing_; }
-    bool timerPending() const { return timer_ != nullptr; }
+    bool timerPending() const { return timer_.isActive(); }
     std::optional<Date> lastCleanRelease() const { return lastCleanRelease_; }
 
 private:
@@ -60,7 +59,8 @@ private:
     bool triggerDown_ = false;
     bool canceled_ = false;
     bool showing_ = false;
-    std::unique_ptr<QTimer> timer_;
+    // The hold-delay timer. Dies with the detector, so a destroyed detector never shows.
+    QTimer timer_;
     std::optional<Date> lastCleanRelease_;
 };
 

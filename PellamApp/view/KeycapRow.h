@@ -24,6 +24,7 @@ public:
 
     // An estimate of the row's width from the labels' lengths, for fitting before any text is measured.
     static double estimatedWidth(const KeyCombo& combo, const SheetDensity& density);
+    static double estimatedWidth(const std::vector<std::string>& labels, const SheetDensity& density);
     // The combination in words, as a screen reader speaks it ("Shift Super Z").
     static std::string spoken(const KeyCombo& combo);
     // The cap labels as shown on Linux (Ctrl, Alt, Shift, Super, then the key).

@@ -4,6 +4,18 @@
 #include <cmath>
 
 namespace pellam::platform {
+namespace {
+
+// A text, or the one text of a list holding one: the real store reads both back alike.
+const std::string* textOf(const SettingsStore::Value& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        return text;
+    }
+    const auto* list = std::get_if<SettingsStore::StringList>(&value);
+    return list && list->size() == 1 ? &list->front() : nullptr;
+}
+
+} // namespace
 
 void FakeSettingsStore::registerDefaults(const std::map<std::string, Value>& defaults) {
     std::lock_guard lock(mutex_);
@@ -14,7 +26,7 @@ void FakeSettingsStore::registerDefaults(const std::map<std::string, Value>& def
 
 std::optional<std::string> FakeSettingsStore::string(const std::string& key) const {
     const auto value = lookup(key);
-    const auto* text = value ? std::get_if<std::string>(&*value) : nullptr;
+    const auto* text = value ? textOf(*value) : nullptr;
     return text ? std::optional(*text) : std::nullopt;
 }
 
@@ -26,7 +38,7 @@ std::optional<double> FakeSettingsStore::number(const std::string& key) const {
     if (const auto* number = std::get_if<double>(&*value)) {
         return *number;
     }
-    const auto* text = std::get_if<std::string>(&*value);
+    const auto* text = textOf(*value);
     if (text == nullptr || text->empty()) {
         return std::nullopt;
     }
@@ -43,6 +55,20 @@ std::optional<bool> FakeSettingsStore::boolean(const std::string& key) const {
     const auto value = lookup(key);
     const auto* flag = value ? std::get_if<bool>(&*value) : nullptr;
     return flag ? std::optional(*flag) : std::nullopt;
+}
+
+std::optional<SettingsStore::StringList> FakeSettingsStore::stringList(const std::string& key) const {
+    const auto value = lookup(key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (const auto* list = std::get_if<StringList>(&*value)) {
+        return *list;
+    }
+    if (const auto* text = std::get_if<std::string>(&*value)) {
+        return StringList{*text};
+    }
+    return std::nullopt;
 }
 
 void FakeSettingsStore::set(const std::string& key, const Value& value) {

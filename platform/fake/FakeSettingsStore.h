@@ -7,13 +7,14 @@
 namespace pellam::platform {
 
 // Settings in memory with the fallback rules of the real store: a stored value hides the registered one;
-// a number reads from text that parses as one.
+// a number reads from text that parses as one; a text and a list of that one text are alike.
 class FakeSettingsStore : public SettingsStore {
 public:
     void registerDefaults(const std::map<std::string, Value>& defaults) override;
     std::optional<std::string> string(const std::string& key) const override;
     std::optional<double> number(const std::string& key) const override;
     std::optional<bool> boolean(const std::string& key) const override;
+    std::optional<StringList> stringList(const std::string& key) const override;
     void set(const std::string& key, const Value& value) override;
     void remove(const std::string& key) override;
 

@@ -68,13 +68,14 @@ void FakeWorkspace::terminate(std::int32_t pid) {
     }
 }
 
-void FakeWorkspace::activate(std::int32_t pid) {
+bool FakeWorkspace::activate(std::int32_t pid) {
+    const bool running = application(pid).has_value();
     if (pid == frontmost_) {
-        return;
+        return running;
     }
     frontmost_ = pid;
     if (pid == 0) {
-        return;
+        return running;
     }
     // Copies: a handler may end its own observation.
     const auto handlers = observers_->handlers;
@@ -83,6 +84,7 @@ void FakeWorkspace::activate(std::int32_t pid) {
             handler(pid);
         }
     }
+    return running;
 }
 
 std::size_t FakeWorkspace::observerCount() const {

@@ -23,8 +23,9 @@ public:
     void launch(const RunningApplication& app);
     // Removes it; the frontmost becomes none if it was in front.
     void terminate(std::int32_t pid);
-    // Sets the frontmost application (0: none) and announces it, unless it already was in front.
-    void activate(std::int32_t pid);
+    // Sets the frontmost application (0: none) and announces it, unless it already was in front. True
+    // when an application with that pid is running.
+    bool activate(std::int32_t pid) override;
     std::size_t observerCount() const;
 
 private:

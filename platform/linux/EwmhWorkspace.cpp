@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 namespace pellam::platform {
 namespace {
@@ -22,6 +24,33 @@ std::string messagesLocale() {
         }
     }
     return {};
+}
+
+// The managed windows bottom to top, as the window manager stacks them; empty when it does not say.
+std::vector<std::uint32_t> stackingOrder(EwmhConnection& x) {
+    auto* connection = x.raw();
+    constexpr std::string_view name = "_NET_CLIENT_LIST_STACKING";
+    // Looked up only if it exists, so asking never creates it.
+    const auto atomCookie =
+        xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.data());
+    auto* atom = xcb_intern_atom_reply(connection, atomCookie, nullptr);
+    xcb_atom_t stacking = XCB_ATOM_NONE;
+    if (atom != nullptr) {
+        stacking = atom->atom;
+    }
+    std::free(atom);
+    if (stacking == XCB_ATOM_NONE) {
+        return {};
+    }
+    const auto cookie = xcb_get_property(connection, 0, x.root(), stacking, XCB_ATOM_WINDOW, 0, 4096);
+    auto* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    std::vector<std::uint32_t> windows;
+    if (reply != nullptr && reply->type == XCB_ATOM_WINDOW && reply->format == 32) {
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        windows.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return windows;
 }
 
 // Keeps a connection of its own that watches the root window's _NET_ACTIVE_WINDOW and calls the handler
@@ -156,6 +185,46 @@ std::optional<RunningApplication> EwmhWorkspace::application(std::int32_t pid) {
         }
     }
     return describe(pid, instance, windowClass, regular);
+}
+
+bool EwmhWorkspace::activate(std::int32_t pid) {
+    auto* x = connection();
+    if (x == nullptr || pid <= 0) {
+        return false;
+    }
+    const auto clients = x->clientWindows();
+    const auto shown = [&](std::uint32_t window) {
+        return std::any_of(clients.begin(), clients.end(), [&](const auto& client) {
+            return client.window == window && client.pid == pid && client.normal && client.mapped;
+        });
+    };
+    // Without a stacking order the newest window counts as the topmost.
+    auto order = stackingOrder(*x);
+    if (order.empty()) {
+        for (const auto& client : clients) {
+            order.push_back(client.window);
+        }
+    }
+    const auto topmost = std::find_if(order.rbegin(), order.rend(), shown);
+    if (topmost == order.rend()) {
+        return false;
+    }
+
+    // Source indication 2: a pager acts for the user, so the window manager does not refuse it as
+    // focus stealing.
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = *topmost;
+    message.type = x->activeWindowAtom();
+    message.data.data32[0] = 2;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    message.data.data32[2] = XCB_WINDOW_NONE; // a pager has no active window of its own
+    xcb_send_event(x->raw(), 0, x->root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    return xcb_flush(x->raw()) > 0 && !x->broken();
 }
 
 std::unique_ptr<Workspace::Observation> EwmhWorkspace::observeActivations(ActivationHandler handler) {

@@ -12,9 +12,9 @@ namespace pellam::platform {
 class EwmhConnection;
 
 // The running applications and the one in front, from the window manager's hints on the root window
-// (_NET_ACTIVE_WINDOW, _NET_CLIENT_LIST, _NET_WM_PID, WM_CLASS) and the installed desktop entries. An
-// application is a process with a managed window; its bundle identifier is the id of its desktop entry,
-// else its window class.
+// (_NET_ACTIVE_WINDOW, _NET_CLIENT_LIST, _NET_CLIENT_LIST_STACKING, _NET_WM_PID, WM_CLASS) and the installed
+// desktop entries. An application is a process with a managed window; its bundle identifier is the id of its
+// desktop entry, else its window class.
 class EwmhWorkspace : public Workspace {
 public:
     // displayName empty: the DISPLAY of the environment.
@@ -26,6 +26,9 @@ public:
     std::optional<RunningApplication> frontmostApplication() override;
     std::vector<RunningApplication> runningApplications() override;
     std::optional<RunningApplication> application(std::int32_t pid) override;
+    // Sends the window manager a _NET_ACTIVE_WINDOW request, as a pager would, for the application's
+    // topmost mapped normal window.
+    bool activate(std::int32_t pid) override;
     // Needs an event loop on the registering thread. Null when the display cannot be opened.
     std::unique_ptr<Observation> observeActivations(ActivationHandler handler) override;
 

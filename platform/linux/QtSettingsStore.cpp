@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QSettings>
+#include <QStringList>
 
 #include <charconv>
 #include <cmath>
@@ -18,6 +19,15 @@ std::optional<double> parseNumber(const std::string& text) {
         return std::nullopt;
     }
     return value;
+}
+
+// A text, or the one text of a list holding one: the file writes both the same way.
+const std::string* textOf(const SettingsStore::Value& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        return text;
+    }
+    const auto* list = std::get_if<SettingsStore::StringList>(&value);
+    return list && list->size() == 1 ? &list->front() : nullptr;
 }
 
 QString keyOf(const std::string& key) {
@@ -40,17 +50,19 @@ void QtSettingsStore::registerDefaults(const std::map<std::string, Value>& defau
 }
 
 std::optional<std::string> QtSettingsStore::string(const std::string& key) const {
-    if (auto text = stored(key)) {
-        return text;
+    if (const auto value = stored(key)) {
+        const auto* text = textOf(*value);
+        return text ? std::optional(*text) : std::nullopt;
     }
     const auto value = fallback(key);
-    const auto* text = value ? std::get_if<std::string>(&*value) : nullptr;
+    const auto* text = value ? textOf(*value) : nullptr;
     return text ? std::optional(*text) : std::nullopt;
 }
 
 std::optional<double> QtSettingsStore::number(const std::string& key) const {
-    if (const auto text = stored(key)) {
-        return parseNumber(*text);
+    if (const auto value = stored(key)) {
+        const auto* text = textOf(*value);
+        return text ? parseNumber(*text) : std::nullopt;
     }
     const auto value = fallback(key);
     if (!value) {
@@ -59,15 +71,16 @@ std::optional<double> QtSettingsStore::number(const std::string& key) const {
     if (const auto* number = std::get_if<double>(&*value)) {
         return *number;
     }
-    if (const auto* text = std::get_if<std::string>(&*value)) {
+    if (const auto* text = textOf(*value)) {
         return parseNumber(*text);
     }
     return std::nullopt;
 }
 
 std::optional<bool> QtSettingsStore::boolean(const std::string& key) const {
-    if (const auto text = stored(key)) {
-        if (*text == "true" || *text == "false") {
+    if (const auto value = stored(key)) {
+        const auto* text = textOf(*value);
+        if (text && (*text == "true" || *text == "false")) {
             return *text == "true";
         }
         return std::nullopt;
@@ -77,6 +90,23 @@ std::optional<bool> QtSettingsStore::boolean(const std::string& key) const {
     return flag ? std::optional(*flag) : std::nullopt;
 }
 
+std::optional<SettingsStore::StringList> QtSettingsStore::stringList(const std::string& key) const {
+    auto value = stored(key);
+    if (!value) {
+        value = fallback(key);
+    }
+    if (!value) {
+        return std::nullopt;
+    }
+    if (auto* list = std::get_if<StringList>(&*value)) {
+        return std::move(*list);
+    }
+    if (auto* text = std::get_if<std::string>(&*value)) {
+        return StringList{std::move(*text)};
+    }
+    return std::nullopt;
+}
+
 void QtSettingsStore::set(const std::string& key, const Value& value) {
     std::lock_guard lock(mutex_);
     const QVariant variant = std::visit(
@@ -84,6 +114,12 @@ void QtSettingsStore::set(const std::string& key, const Value& value) {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, std::string>) {
                 return QString::fromStdString(v);
+            } else if constexpr (std::is_same_v<T, StringList>) {
+                QStringList list;
+                for (const auto& text : v) {
+                    list.append(QString::fromStdString(text));
+                }
+                return list;
             } else if constexpr (std::is_same_v<T, double>) {
                 // Shortest text that reads back as the same number.
                 return QString::number(v, 'g', QLocale::FloatingPointShortest);
@@ -102,11 +138,22 @@ void QtSettingsStore::remove(const std::string& key) {
     settings_->sync();
 }
 
-std::optional<std::string> QtSettingsStore::stored(const std::string& key) const {
+std::optional<SettingsStore::Value> QtSettingsStore::stored(const std::string& key) const {
     std::lock_guard lock(mutex_);
-    const auto value = settings_->value(keyOf(key));
-    if (!value.isValid()) {
+    if (!settings_->contains(keyOf(key))) {
         return std::nullopt;
+    }
+    const auto value = settings_->value(keyOf(key));
+    // The file writes an empty list as an invalid value; nothing else is written that way.
+    if (!value.isValid()) {
+        return StringList{};
+    }
+    if (value.typeId() == QMetaType::QStringList) {
+        StringList list;
+        for (const auto& text : value.toStringList()) {
+            list.push_back(text.toStdString());
+        }
+        return list;
     }
     return value.toString().toStdString();
 }

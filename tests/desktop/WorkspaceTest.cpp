@@ -17,9 +17,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
+#include "support/CommandOutput.h"
 #include "support/EventLoop.h"
 
 namespace pellam::platform {
@@ -27,10 +30,10 @@ namespace {
 
 using test::waitUntil;
 
-// A child process with one mapped top-level window of the given class, killed at the end of scope.
+// A child process with mapped top-level windows of the given class, killed at the end of scope.
 class TestWindow {
 public:
-    explicit TestWindow(const char* windowClass) {
+    explicit TestWindow(const char* windowClass, int count = 1) {
         int ends[2];
         if (::pipe(ends) != 0) {
             return;
@@ -42,25 +45,31 @@ public:
             if (display == nullptr) {
                 ::_exit(1);
             }
-            const Window window =
-                XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0, 0, 0);
-            XClassHint hint{const_cast<char*>("pellam-test-window"), const_cast<char*>(windowClass)};
-            XSetClassHint(display, window, &hint);
-            const long pid = ::getpid();
-            XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
-                            PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
-            XStoreName(display, window, windowClass);
-            XMapWindow(display, window);
-            XSync(display, False);
-            const unsigned long id = window;
-            [[maybe_unused]] auto written = ::write(ends[1], &id, sizeof id);
+            for (int i = 0; i < count; ++i) {
+                const Window window =
+                    XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0, 0, 0);
+                XClassHint hint{const_cast<char*>("pellam-test-window"), const_cast<char*>(windowClass)};
+                XSetClassHint(display, window, &hint);
+                const long pid = ::getpid();
+                XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                                PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+                XStoreName(display, window, windowClass);
+                XMapWindow(display, window);
+                XSync(display, False);
+                const unsigned long id = window;
+                [[maybe_unused]] auto written = ::write(ends[1], &id, sizeof id);
+            }
             for (XEvent event;;) {
                 XNextEvent(display, &event);
             }
         }
         ::close(ends[1]);
-        if (::read(ends[0], &window_, sizeof window_) != sizeof window_) {
-            window_ = 0;
+        for (int i = 0; i < count; ++i) {
+            unsigned long id = 0;
+            if (::read(ends[0], &id, sizeof id) != sizeof id) {
+                break;
+            }
+            windows_.push_back(id);
         }
         ::close(ends[0]);
     }
@@ -72,13 +81,16 @@ public:
     TestWindow& operator=(const TestWindow&) = delete;
 
     std::int32_t pid() const { return pid_; }
-    void activate() const {
-        ASSERT_EQ(std::system(("xdotool windowactivate --sync " + std::to_string(window_)).c_str()), 0);
+    unsigned long window(std::size_t index = 0) const {
+        return index < windows_.size() ? windows_[index] : 0;
+    }
+    void activate(std::size_t index = 0) const {
+        ASSERT_EQ(std::system(("xdotool windowactivate --sync " + std::to_string(window(index))).c_str()), 0);
     }
 
 private:
     pid_t pid_ = -1;
-    unsigned long window_ = 0;
+    std::vector<unsigned long> windows_;
 };
 
 class WorkspaceTest : public testing::Test {
@@ -159,6 +171,36 @@ TEST_F(WorkspaceTest, AnnouncesEachNewFrontmostApplication) {
     beta.activate();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
     EXPECT_EQ(activated.size(), 2u);
+}
+
+// The active window as the window manager has it.
+unsigned long activeWindow() {
+    const auto result = test::runCommand("xdotool getactivewindow");
+    return result && result->status == 0 ? std::strtoul(result->output.c_str(), nullptr, 10) : 0;
+}
+
+TEST_F(WorkspaceTest, ActivateRaisesTheTopmostWindowOfTheApplication) {
+    TestWindow twins{"PellamTwins", 2};
+    ASSERT_NE(twins.window(1), 0u);
+    EwmhWorkspace workspace;
+
+    EXPECT_TRUE(workspace.activate(beta.pid()));
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == beta.window(); })) << activeWindow();
+    EXPECT_EQ(workspace.frontmostApplication()->pid, beta.pid());
+
+    // Of two windows, the one stacked higher comes forward, whichever is newer.
+    for (const std::size_t raised : {0u, 1u, 0u}) {
+        twins.activate(raised);
+        alpha.activate();
+        EXPECT_TRUE(workspace.activate(twins.pid()));
+        ASSERT_TRUE(waitUntil([&] { return activeWindow() == twins.window(raised); }))
+            << "expected window " << raised << ", active " << activeWindow();
+    }
+
+    // This process has no window, and no process has pid 0.
+    EXPECT_FALSE(workspace.activate(::getpid()));
+    EXPECT_FALSE(workspace.activate(0));
+    EXPECT_FALSE(EwmhWorkspace(":999").activate(beta.pid()));
 }
 
 TEST(WorkspaceConnectionTest, WithoutAServerThereIsNothing) {

@@ -79,6 +79,32 @@ TYPED_TEST(SettingsStoreTest, NumbersReadFromTextThatParsesWholly) {
     EXPECT_EQ(store.boolean("b.mode"), std::nullopt);
 }
 
+TYPED_TEST(SettingsStoreTest, ListsKeepOrderAndTextsAndAListOfOneIsThatText) {
+    auto& store = this->store;
+    using List = SettingsStore::StringList;
+    store.registerDefaults({{"d.languages", List{"en"}}});
+    EXPECT_EQ(store.stringList("d.languages"), List{"en"});
+
+    const List awkward{"pt-BR", "a, b", "\"q\"", "@x", " y ", ""};
+    store.set("d.languages", awkward);
+    EXPECT_EQ(store.stringList("d.languages"), awkward);
+    EXPECT_EQ(store.string("d.languages"), std::nullopt);
+    EXPECT_EQ(store.number("d.languages"), std::nullopt);
+
+    // An empty list is a value of its own: it hides the fallback.
+    store.set("d.languages", List{});
+    EXPECT_EQ(store.stringList("d.languages"), List{});
+    EXPECT_EQ(store.string("d.languages"), std::nullopt);
+
+    store.set("d.languages", List{"de"});
+    EXPECT_EQ(store.string("d.languages"), "de");
+    store.set("d.languages", std::string("fr"));
+    EXPECT_EQ(store.stringList("d.languages"), List{"fr"});
+
+    store.remove("d.languages");
+    EXPECT_EQ(store.stringList("d.languages"), List{"en"});
+}
+
 TEST(QtSettingsStoreTest, KeepsValuesInTheConfigFileAndNeverWritesFallbacks) {
     {
         QtSettingsStore store;
@@ -98,6 +124,22 @@ TEST(QtSettingsStoreTest, KeepsValuesInTheConfigFileAndNeverWritesFallbacks) {
     EXPECT_EQ(reopened.number("c.holdDelay"), 0.1);
     EXPECT_EQ(reopened.boolean("c.graduationEnabled"), false);
     EXPECT_EQ(reopened.string("c.sheetPosition"), std::nullopt);
+}
+
+// The file as an earlier run left it: a list of one reads back as text, an empty list as "@Invalid()".
+TEST(QtSettingsStoreTest, ReadsListsAsTheFileHoldsThem) {
+    QtSettingsStore{}.set("e.seed", std::string("x")); // the file exists with its section
+    {
+        std::ofstream out(SettingsFolder::file(), std::ios::app);
+        out << "e.one=de\ne.two=de, pt-BR\ne.quoted=\"a, b\", c\ne.empty=@Invalid()\n";
+    }
+    using List = SettingsStore::StringList;
+    const QtSettingsStore store;
+    EXPECT_EQ(store.stringList("e.one"), List{"de"});
+    EXPECT_EQ(store.stringList("e.two"), (List{"de", "pt-BR"}));
+    EXPECT_EQ(store.stringList("e.quoted"), (List{"a, b", "c"}));
+    EXPECT_EQ(store.stringList("e.empty"), List{});
+    EXPECT_EQ(store.string("e.two"), std::nullopt);
 }
 
 } // namespace

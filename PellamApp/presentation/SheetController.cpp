@@ -1,0 +1,95 @@
+#include "SheetController.h"
+
+#include <QPainter>
+
+#include "AXElement.h"
+#include "SheetData.h"
+#include "presentation/OverlayPanel.h"
+#include "presentation/SheetPosition.h"
+#include "scrape/ScrapeService.h"
+#include "view/SheetView.h"
+
+namespace pellam {
+
+namespace {
+
+constexpr double week = 604'800;
+constexpr std::int64_t bandLimit = 4;
+
+} // namespace
+
+SheetController::SheetController(ScrapeService& scraper, const UsageStore& store,
+                                 platform::Accessibility& accessibility,
+                                 const platform::SettingsStore& settings)
+    : scraper_(&scraper), store_(&store), accessibility_(&accessibility), settings_(&settings) {}
+
+SheetController::~SheetController() = default;
+
+void SheetController::show() {
+    const auto& frontmost = scraper_->frontmost();
+    if (!frontmost) {
+        return;
+    }
+    const auto& index = scraper_->index();
+    // An index of the application that was in front before is not shown for this one.
+    if (!index || index->bundleID != frontmost->bundleID || index->commands.empty()) {
+        return;
+    }
+    QScreen* screen = OverlayPanel::screenWithPointer();
+    if (screen == nullptr) {
+        return;
+    }
+    const SheetPlacement::Rect visible = OverlayPanel::visibleFrame(*screen);
+
+    const std::string& bundleID = frontmost->bundleID;
+    auto data = SheetData::assemble(
+        frontmost->name, frontmost->icon, index->displaySections(),
+        store_->topMisses(bundleID, Date::now() - week, bandLimit),
+        [this, &bundleID](const std::string& key) { return store_->hasLearned(bundleID, key); },
+        index->unreadableMenus, scraper_->isScraping(), Size{visible.width, visible.height});
+    auto view = std::make_shared<SheetView>(std::move(data));
+    const QSizeF size = view->size();
+
+    if (!panel_) {
+        panel_ = std::make_unique<OverlayPanel>();
+    }
+    // The panel keeps its own reference, so the content outlives a later replacement of view_.
+    panel_->setContent([view](QPainter& painter) { view->paint(painter); });
+    view_ = std::move(view);
+
+    const double width = size.width();
+    const double height = size.height();
+    SheetPlacement::Point origin;
+    switch (SheetPosition::current(*settings_).value) {
+    case SheetPosition::center:
+        origin = SheetPlacement::centerOrigin(width, height, visible);
+        break;
+    case SheetPosition::nearPointer:
+        origin = SheetPlacement::nearPointerOrigin(width, height, visible, OverlayPanel::mouseLocation());
+        break;
+    case SheetPosition::followWindow:
+        origin =
+            SheetPlacement::followWindowOrigin(width, height, visible, frontmostWindowFrame(frontmost->pid));
+        break;
+    }
+    panel_->setFrame({origin.x, origin.y, width, height});
+    panel_->present(true);
+}
+
+std::optional<SheetPlacement::Rect> SheetController::frontmostWindowFrame(std::int32_t pid) const {
+    // No timeout of our own: the platform's default applies, as for any single read.
+    const AXElement application = AXElement::application(*accessibility_, pid, 0);
+    const auto window = application.element("AXFocusedWindow");
+    if (!window) {
+        return std::nullopt;
+    }
+    const auto position = window->point("AXPosition");
+    const auto size = window->size("AXSize");
+    if (!position || !size) {
+        return std::nullopt;
+    }
+    return SheetPlacement::fromTopLeft(position->x, position->y, size->width, size->height,
+                                       OverlayPanel::firstScreenHeight());
+}
+
+} // namespace pellam

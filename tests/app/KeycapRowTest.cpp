@@ -1,0 +1,151 @@
+#include "view/KeycapRow.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include "Bundle.h"
+#include "L10n.h"
+#include "lume/LumeFont.h"
+#include "view/Keycap.h"
+
+namespace pellam {
+namespace {
+
+using Mod = KeyCombo::Modifiers;
+
+// Looks texts up in the shipped tables, in the given language.
+class KeycapRowTest : public testing::Test {
+protected:
+    void SetUp() override { useLanguage("en"); }
+    void TearDown() override { L10n::resetForTesting(); }
+
+    static void useLanguage(const std::string& code) {
+        const Bundle bundle(PELLAM_RESOURCES_DIR);
+        L10n::setBundleProvider([bundle] { return bundle; });
+        L10n::setSelectedIdentifier([code] { return std::optional<std::string>(code); });
+    }
+};
+
+const KeyCombo allFive(Mod{Mod::function, Mod::control, Mod::option, Mod::shift, Mod::command}, "X");
+
+TEST_F(KeycapRowTest, CapsShowLinuxModifierNamesThenTheKeyAsItIs) {
+    struct Case {
+        KeyCombo combo;
+        std::vector<std::string> labels;
+    };
+    const std::vector<Case> cases{
+        {KeyCombo(Mod{Mod::shift, Mod::command}, "Z"), {"Shift", "Super", "Z"}},
+        {KeyCombo(Mod::control, "\u2326"), {"Ctrl", "\u2326"}},
+        {allFive, {"Fn", "Ctrl", "Alt", "Shift", "Super", "X"}},
+        {KeyCombo(Mod(), "F5"), {"F5"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeycapRow::labels(c.combo), c.labels) << c.combo.display();
+}
+
+TEST_F(KeycapRowTest, SpokenNamesModifiersInFixedOrderThenTheKey) {
+    struct Case {
+        KeyCombo combo;
+        std::string spoken;
+    };
+    const std::vector<Case> cases{
+        {KeyCombo(Mod{Mod::shift, Mod::command}, "Z"), "Shift Super Z"},
+        {KeyCombo(Mod::control, "\u2326"), "Control Forward Delete"},
+        {KeyCombo(Mod(), "F5"), "F5"},
+        {allFive, "Function Control Alt Shift Super X"},
+        {KeyCombo(Mod::command, "["), "Super Left Bracket"},
+        {KeyCombo(Mod::command, "\\"), "Super Backslash"},
+        {KeyCombo(Mod::option, "\u21DF"), "Alt Page Down"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeycapRow::spoken(c.combo), c.spoken) << c.combo.display();
+}
+
+TEST_F(KeycapRowTest, CapsAndSpokenNamesFollowTheChosenLanguage) {
+    useLanguage("de");
+    const KeyCombo combo(Mod{Mod::control, Mod::shift}, "\u2190");
+    EXPECT_EQ(KeycapRow::labels(combo), (std::vector<std::string>{"Strg", "Umschalt", "\u2190"}));
+    EXPECT_EQ(KeycapRow::spoken(combo), "Strg Umschalt Pfeil nach links");
+}
+
+TEST_F(KeycapRowTest, EstimatedWidthCountsTheCharactersShown) {
+    struct Case {
+        KeyCombo combo;
+        SheetDensity density;
+        double width;
+    };
+    const std::vector<Case> cases{
+        // "Ctrl" is four characters: 20 + 6 * 4; the one-glyph key is a square cap; 3 after each.
+        {KeyCombo(Mod::control, "\u2326"), SheetDensity::regular, (20 + 24 + 3) + (20 + 3)},
+        {KeyCombo(Mod(), "F5"), SheetDensity::regular, 20 + 12 + 3},
+        {KeyCombo(Mod{Mod::shift, Mod::command}, "S"), SheetDensity::compact,
+         (17 + 30 + 3) + (17 + 30 + 3) + (17 + 3)},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(KeycapRow::estimatedWidth(c.combo, c.density), c.width) << c.combo.display();
+}
+
+TEST(Keycap, CountsCharactersAsReadersSeeThem) {
+    struct Case {
+        QString text;
+        std::size_t count;
+    };
+    const std::vector<Case> cases{
+        {"S", 1}, {"F5", 2}, {"\u2326", 1}, {"E\u0301", 1}, {QString::fromUtf8("\xF0\x9F\x98\x80"), 1},
+        {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Keycap::characterCount(c.text), c.count) << c.text.toStdString();
+}
+
+TEST(Keycap, LongLabelsArePaddedAndShortOnesAreSquare) {
+    for (const SheetDensity& density : {SheetDensity::regular, SheetDensity::compact}) {
+        const LumeFont font = Keycap::font(density);
+        for (const char* label : {"S", "\u2326", "E\u0301"}) {
+            EXPECT_EQ(Keycap(label, false, density).size(), QSizeF(density.capHeight, density.capHeight))
+                << label;
+        }
+        for (const char* label : {"Space", "Super", "F12"}) {
+            const double text = font.width(QString::fromUtf8(label));
+            ASSERT_GT(text + 10, density.capHeight) << label;
+            EXPECT_DOUBLE_EQ(Keycap(label, false, density).size().width(), text + 10) << label;
+            EXPECT_DOUBLE_EQ(Keycap(label, false, density).size().height(), density.capHeight) << label;
+        }
+    }
+}
+
+TEST_F(KeycapRowTest, RowIsItsCapsThreePointsApart) {
+    const SheetDensity density = SheetDensity::regular;
+    const KeycapRow row(KeyCombo(Mod{Mod::shift, Mod::command}, "S"), false, density);
+    const double expected = Keycap("Shift", false, density).size().width() + 3 +
+                            Keycap("Super", false, density).size().width() + 3 + density.capHeight;
+    EXPECT_DOUBLE_EQ(row.size().width(), expected);
+    EXPECT_DOUBLE_EQ(row.size().height(), density.capHeight);
+}
+
+// The label of a dimmed row is drawn fainter than that of a plain one.
+TEST_F(KeycapRowTest, DimmedRowDrawsFainter) {
+    auto brightest = [](bool dimmed) {
+        const KeycapRow row(KeyCombo(Mod(), "W"), dimmed, SheetDensity::regular);
+        QImage image(row.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        row.paint(painter, QPointF(0, 0));
+        painter.end();
+        int best = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                best = std::max(best, qGray(image.pixel(x, y)));
+        }
+        return best;
+    };
+    EXPECT_GT(brightest(false), brightest(true) + 30);
+}
+
+} // namespace
+} // namespace pellam

@@ -1,0 +1,282 @@
+#include "shell/MenuBarController.h"
+
+#include "IndexCache.h"
+#include "L10n.h"
+#include "TimeFormat.h"
+#include "UsageStore.h"
+#include "platform/fake/FakeAccessibility.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeSettingsStore.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "scrape/ScrapeService.h"
+#include "support/TempDir.h"
+#include "trigger/TriggerMode.h"
+#include "trigger/TriggerModifier.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace pellam {
+namespace {
+
+class RecordingActions : public AppActions {
+public:
+    void requestAccess() override { calls.push_back("requestAccess"); }
+    void refreshIndex() override { calls.push_back("refreshIndex"); }
+    void quit() override { calls.push_back("quit"); }
+    void showSettings() override { calls.push_back("showSettings"); }
+    void checkForUpdates() override { calls.push_back("checkForUpdates"); }
+
+    std::vector<std::string> calls;
+};
+
+constexpr const char* editorID = "org.example.Editor";
+
+// Each entry as "text", with " (off)" when disabled and the shortcut in brackets; separators as "---".
+std::vector<std::string> describe(const QMenu& menu) {
+    std::vector<std::string> out;
+    for (const QAction* action : menu.actions()) {
+        if (action->isSeparator()) {
+            out.push_back("---");
+            continue;
+        }
+        std::string entry = action->text().toStdString();
+        if (!action->isEnabled()) {
+            entry += " (off)";
+        }
+        if (!action->shortcut().isEmpty()) {
+            entry += " [" + action->shortcut().toString(QKeySequence::PortableText).toStdString() + "]";
+        }
+        out.push_back(entry);
+    }
+    return out;
+}
+
+QAction* find(const QMenu& menu, const QString& text) {
+    for (QAction* action : menu.actions()) {
+        if (action->text() == text) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+class MenuBarControllerTest : public testing::Test {
+protected:
+    MenuBarControllerTest() {
+        const Bundle base(PELLAM_RESOURCES_DIR, {"en"});
+        L10n::setBundleProvider([base] { return base; });
+        L10n::setSelectedIdentifier([this] { return language; });
+        accessibility.setTrusted(true);
+        workspace.launch({42, editorID, "Editor", "", "1.0", true});
+    }
+    ~MenuBarControllerTest() override { L10n::resetForTesting(); }
+
+    // Puts the editor in front with a fresh cached index of these commands, which the service shows at
+    // once on start without reading the menus.
+    void frontmostWithCommands(std::vector<MenuCommand> commands) {
+        AppIndex index;
+        index.bundleID = editorID;
+        index.appName = "Editor";
+        index.bundleVersion = "1.0";
+        index.commands = std::move(commands);
+        index.scrapedAt = Date::now();
+        cache.store(index);
+        workspace.activate(42);
+        scraper.start();
+        ASSERT_TRUE(scraper.index());
+    }
+
+    std::vector<std::string> open() {
+        QMenu menu;
+        controller.menuNeedsUpdate(menu);
+        return describe(menu);
+    }
+
+    std::string hint() const {
+        return TriggerMode::current(settings).hint(TriggerModifier::current(settings));
+    }
+
+    std::optional<std::string> language;
+    test::TempDir dir;
+    platform::FakeClock clock;
+    platform::FakeAccessibility accessibility{clock};
+    platform::FakeWorkspace workspace;
+    platform::FakeSettingsStore settings;
+    IndexCache cache{dir / "indexes"};
+    ScrapeService scraper{cache, workspace, accessibility, "org.pellam.Pellam"};
+    UsageStore store{dir / "usage.json"};
+    RecordingActions actions;
+    MenuBarController controller{store, scraper, actions, accessibility, settings};
+};
+
+const std::vector<std::string> withoutAccess{
+    "Pellam needs Accessibility access (off)",
+    "---",
+    "Grant Access…",
+    "---",
+    "Check for Updates…",
+    "Settings… [Ctrl+,]",
+    "Quit Pellam [Ctrl+Q]",
+};
+
+TEST_F(MenuBarControllerTest, WithoutAccessOffersOnlyToGrantItWhateverTheData) {
+    store.markLearned(editorID, "save");
+    frontmostWithCommands({MenuCommand("File", "Save", KeyCombo(KeyCombo::Modifiers::command, "S"))});
+    accessibility.setTrusted(false);
+    EXPECT_EQ(open(), withoutAccess);
+
+    QMenu menu;
+    MenuBarController::itemsWithoutAccess(menu, &actions);
+    EXPECT_EQ(describe(menu), withoutAccess);
+    for (const char* text : {"Grant Access…", "Check for Updates…", "Settings…", "Quit Pellam"}) {
+        find(menu, text)->trigger();
+    }
+    EXPECT_EQ(actions.calls,
+              (std::vector<std::string>{"requestAccess", "checkForUpdates", "showSettings", "quit"}));
+}
+
+TEST_F(MenuBarControllerTest, AQuietWeekWithNoAppInFrontShowsOneSeparatorBeforeTheHint) {
+    // An old pick and a pick that saved nothing leave the week empty.
+    store.record({editorID, "save", "Save", "⌘S", 9.0, Date::now() - 8 * 86'400.0});
+    store.record({editorID, "open", "Open", "⌘O", 0.2, Date::now() - 60});
+    EXPECT_EQ(open(), (std::vector<std::string>{
+                          "Nothing slow yet this week (off)",
+                          "---",
+                          hint() + " (off)",
+                          "---",
+                          "Check for Updates…",
+                          "Settings… [Ctrl+,]",
+                          "Quit Pellam [Ctrl+Q]",
+                      }));
+
+    // An index without commands shows no application lines either.
+    frontmostWithCommands({});
+    EXPECT_EQ(open().at(2), hint() + " (off)");
+}
+
+TEST_F(MenuBarControllerTest, ABusyWeekShowsTheNumbersAndTheAppInFront) {
+    store.record({editorID, "save", "Save", "⌘S", 10.35, Date::now() - 3600});
+    store.record({editorID, "save", "Save", "⌘S", 5.35, Date::now() - 600});
+    store.markLearned(editorID, "save");
+    store.markLearned(editorID, "open");
+    // Three commands in two menus: the count is of commands.
+    frontmostWithCommands({MenuCommand("File", "Save", KeyCombo(KeyCombo::Modifiers::command, "S")),
+                           MenuCommand("File", "Open…", KeyCombo(KeyCombo::Modifiers::command, "O")),
+                           MenuCommand("Edit", "Undo", KeyCombo(KeyCombo::Modifiers::command, "Z"))});
+
+    const auto entries = open();
+    EXPECT_EQ(entries, (std::vector<std::string>{
+                           "15s saved this week (off)",
+                           "Shortcuts learned: 2 (off)",
+                           "---",
+                           "Shortcuts in Editor: 3 (off)",
+                           "Re-read Editor's Menus",
+                           "---",
+                           hint() + " (off)",
+                           "---",
+                           "Check for Updates…",
+                           "Settings… [Ctrl+,]",
+                           "Quit Pellam [Ctrl+Q]",
+                       }));
+
+    QMenu menu;
+    controller.menuNeedsUpdate(menu);
+    find(menu, "Re-read Editor's Menus")->trigger();
+    EXPECT_EQ(actions.calls, std::vector<std::string>{"refreshIndex"});
+
+    // The same menu in German: each text with values is one translated pattern.
+    language = "de";
+    const auto german = open();
+    EXPECT_EQ(german.at(0), "Diese Woche " + TimeFormat::duration(15) + " gespart (off)");
+    EXPECT_EQ(german.at(1), "Gelernte Tastenkürzel: 2 (off)");
+    EXPECT_EQ(german.at(3), "Tastenkürzel in Editor: 3 (off)");
+    EXPECT_EQ(german.at(4), "Menüs von Editor neu einlesen");
+}
+
+TEST_F(MenuBarControllerTest, TheHintFollowsTheStoredTriggerEachTimeTheMenuOpens) {
+    const auto before = open().at(2);
+    settings.set("triggerModifier", std::string("option"));
+    settings.set("triggerMode", std::string("doubleTap"));
+    const auto after = open().at(2);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, hint() + " (off)");
+}
+
+TEST_F(MenuBarControllerTest, ItemsBuiltForADelegateThatIsGoneDoNothing) {
+    auto gone = std::make_unique<RecordingActions>();
+    QMenu menu;
+    MenuBarController::itemsWithoutAccess(menu, gone.get());
+    gone.reset();
+    find(menu, "Quit Pellam")->trigger();
+    find(menu, "Grant Access…")->trigger();
+}
+
+TEST_F(MenuBarControllerTest, InstallPutsTheIconInTheTrayAndRebuildsTheMenuAsItOpens) {
+    controller.install();
+    auto* item = controller.statusItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->toolTip(), "Pellam");
+    EXPECT_FALSE(item->icon().isNull());
+    ASSERT_EQ(item->contextMenu(), controller.menu());
+    EXPECT_TRUE(controller.menu()->actions().isEmpty());
+
+    emit controller.menu()->aboutToShow();
+    EXPECT_EQ(describe(*controller.menu()).front(), "Nothing slow yet this week (off)");
+    accessibility.setTrusted(false);
+    emit controller.menu()->aboutToShow();
+    EXPECT_EQ(describe(*controller.menu()), withoutAccess);
+}
+
+// Alpha of the icon's pixel, 0..255.
+int alphaAt(const QImage& image, int x, int y) {
+    return qAlpha(image.pixel(x, y));
+}
+
+TEST(MenuBarIconTest, DrawsTheTiltedCardWithItsBrightestLineAtTheBottom) {
+    for (const int size : {18, 36}) {
+        const QImage icon = MenuBarController::menuBarIcon(size);
+        ASSERT_EQ(icon.size(), QSize(size, size));
+        EXPECT_EQ(alphaAt(icon, 0, 0), 0);
+        EXPECT_EQ(alphaAt(icon, size - 1, size - 1), 0);
+
+        // Inside the card, the row with the most ink is the longest, most opaque line: near the bottom,
+        // since the design's origin is at the bottom left.
+        const double scale = size / 18.0;
+        int best = -1;
+        int bestInk = 0;
+        for (int y = static_cast<int>(4 * scale); y < static_cast<int>(14 * scale); ++y) {
+            int ink = 0;
+            for (int x = static_cast<int>(5 * scale); x < static_cast<int>(12 * scale); ++x) {
+                ink += alphaAt(icon, x, y);
+            }
+            if (ink > bestInk) {
+                bestInk = ink;
+                best = y;
+            }
+        }
+        EXPECT_GE(best / scale, 10.5) << size;
+        EXPECT_LE(best / scale, 12.5) << size;
+    }
+
+    // Tilted counter-clockwise: the bottom line climbs to the right.
+    const QImage big = MenuBarController::menuBarIcon(36);
+    const auto rowOfInk = [&](int x) {
+        double weighted = 0;
+        double total = 0;
+        for (int y = 20; y < 26; ++y) {
+            weighted += y * alphaAt(big, x, y);
+            total += alphaAt(big, x, y);
+        }
+        return weighted / total;
+    };
+    EXPECT_GT(rowOfInk(13), rowOfInk(20));
+}
+
+} // namespace
+} // namespace pellam

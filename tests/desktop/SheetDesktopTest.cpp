@@ -1,0 +1,240 @@
+// The program as a user meets it: the fixture app in front, pellam running in the tray, and the trigger
+// key pressed on the virtual desktop's keyboard.
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/CommandOutput.h"
+#include "support/FixtureProcess.h"
+#include "support/PellamProcess.h"
+#include "support/TempDir.h"
+#include "support/Xdotool.h"
+
+namespace pellam::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Geometry {
+    long x = 0, y = 0, width = 0, height = 0;
+};
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::optional<Geometry> geometry(const std::string& window) {
+    const auto out = runCommand("xdotool getwindowgeometry --shell " + window);
+    if (!out || out->status != 0) {
+        return std::nullopt;
+    }
+    Geometry g;
+    std::istringstream lines(out->output);
+    for (std::string line; std::getline(lines, line);) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) {
+            continue;
+        }
+        const auto name = line.substr(0, eq);
+        const long value = std::atol(line.c_str() + eq + 1);
+        if (name == "X") {
+            g.x = value;
+        } else if (name == "Y") {
+            g.y = value;
+        } else if (name == "WIDTH") {
+            g.width = value;
+        } else if (name == "HEIGHT") {
+            g.height = value;
+        }
+    }
+    return g;
+}
+
+// The sheet: a mapped window of the program larger than a tray icon.
+std::optional<std::string> visibleSheet(pid_t pid) {
+    const auto out = runCommand("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null");
+    if (!out) {
+        return std::nullopt;
+    }
+    std::istringstream ids(out->output);
+    for (std::string id; std::getline(ids, id);) {
+        if (const auto g = geometry(id); g && g->width > 150 && g->height > 100) {
+            return id;
+        }
+    }
+    return std::nullopt;
+}
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// Mean and maximum brightness (0..1) of a screen region, from a screenshot of the whole screen.
+std::pair<double, double> brightness(const Geometry& g, const std::filesystem::path& shot) {
+    const std::string crop = std::to_string(g.width) + "x" + std::to_string(g.height) + "+" +
+                             std::to_string(g.x) + "+" + std::to_string(g.y);
+    const auto out =
+        runCommand("import -window root " + shot.string() + " && convert " + shot.string() + " -crop " +
+                   crop + " -colorspace Gray -format '%[fx:mean] %[fx:maxima]' info:");
+    if (!out || out->status != 0) {
+        return {-1, -1};
+    }
+    double mean = -1, maximum = -1;
+    std::istringstream(out->output) >> mean >> maximum;
+    return {mean, maximum};
+}
+
+class SheetDesktopTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::string title = "Sheet fixture " + std::to_string(::getpid());
+        app = FixtureProcess::launch("full.json", "", title);
+        ASSERT_TRUE(app);
+        fixtureWindow = trimmed(
+            runCommand("xdotool search --onlyvisible --pid " + std::to_string(app->pid()) + " | head -n1")
+                ->output);
+        ASSERT_FALSE(fixtureWindow.empty());
+        xdotool("windowactivate --sync " + fixtureWindow);
+    }
+
+    // Starts the program and waits until it has read the fixture's menus.
+    void startPellam(const std::map<std::string, std::string>& settings = {}) {
+        pellam = PellamProcess::launch(home.path(), settings);
+        ASSERT_TRUE(pellam);
+        ASSERT_TRUE(pellam->waitForLog("Pellam running")) << pellam->log();
+        ASSERT_TRUE(pellam->waitForLog("shortcuts from")) << pellam->log();
+        xdotool("windowactivate --sync " + fixtureWindow);
+    }
+
+    void TearDown() override { std::system("xdotool keyup ctrl keyup shift"); }
+
+    TempDir home;
+    std::optional<FixtureProcess> app;
+    std::string fixtureWindow;
+    std::optional<PellamProcess> pellam;
+};
+
+TEST_F(SheetDesktopTest, HoldingTheTriggerShowsTheSheetWithoutTakingFocusAndReleasingHidesIt) {
+    startPellam();
+    const auto before = geometry(fixtureWindow);
+    ASSERT_TRUE(before);
+    EXPECT_FALSE(visibleSheet(pellam->pid()));
+
+    xdotool("keydown ctrl");
+    std::optional<std::string> sheet;
+    ASSERT_TRUE(waitFor([&] { return (sheet = visibleSheet(pellam->pid())).has_value(); }, 3s))
+        << pellam->log();
+    EXPECT_EQ(trimmed(runCommand("xdotool getactivewindow")->output), fixtureWindow)
+        << "the sheet took focus";
+
+    // The sheet is dark with light text, over a light window.
+    const auto g = geometry(*sheet);
+    ASSERT_TRUE(g);
+    const Geometry inner{g->x + 30, g->y + 30, g->width - 60, g->height - 60};
+    const auto [mean, maximum] = brightness(inner, home / "shown.png");
+    EXPECT_LT(mean, 0.35);
+    EXPECT_GT(maximum, 0.8);
+
+    // Clicks pass through: the pointer over the sheet is over the window below it.
+    xdotool("mousemove " + std::to_string(g->x + g->width / 2) + " " + std::to_string(g->y + g->height / 2));
+    const auto under = runCommand("xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p'");
+    ASSERT_TRUE(under);
+    ASSERT_FALSE(trimmed(under->output).empty());
+    EXPECT_NE(trimmed(under->output), *sheet);
+
+    xdotool("keyup ctrl");
+    EXPECT_TRUE(waitFor([&] { return !visibleSheet(pellam->pid()); }, 2s));
+}
+
+TEST_F(SheetDesktopTest, AnOrdinaryShortcutShowsNothing) {
+    startPellam();
+    xdotool("keydown ctrl key c");
+    std::this_thread::sleep_for(700ms);
+    EXPECT_FALSE(visibleSheet(pellam->pid()));
+    xdotool("keyup ctrl");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(visibleSheet(pellam->pid()));
+}
+
+TEST_F(SheetDesktopTest, DoubleTapModeShowsOnlyAfterATapAndAHold) {
+    startPellam({{"triggerMode", "doubleTap"}});
+    xdotool("keydown ctrl");
+    std::this_thread::sleep_for(700ms);
+    EXPECT_FALSE(visibleSheet(pellam->pid())) << "a plain hold must not show the sheet in this mode";
+    xdotool("keyup ctrl");
+    std::this_thread::sleep_for(500ms);
+
+    xdotool("key ctrl keydown ctrl");
+    EXPECT_TRUE(waitFor([&] { return visibleSheet(pellam->pid()).has_value(); }, 3s)) << pellam->log();
+    xdotool("keyup ctrl");
+    EXPECT_TRUE(waitFor([&] { return !visibleSheet(pellam->pid()); }, 2s));
+}
+
+TEST_F(SheetDesktopTest, TheTrayIconIsDockedAndATerminationSignalQuitsCleanly) {
+    startPellam();
+    // The tray host re-parents the icon's window into its own: a window of the program somewhere below it.
+    const auto tray = trimmed(runCommand("xdotool search --classname '^panel$' | head -n1")->output);
+    ASSERT_FALSE(tray.empty());
+    const auto docked = [&] {
+        const auto tree =
+            runCommand("xwininfo -tree -id " + tray + " | sed -n 's/^ *\\(0x[0-9a-f]*\\) .*/\\1/p'");
+        std::istringstream ids(tree ? tree->output : "");
+        for (std::string id; std::getline(ids, id);) {
+            const auto owner = runCommand("xdotool getwindowpid " + id + " 2>/dev/null");
+            if (owner && trimmed(owner->output) == std::to_string(pellam->pid())) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitFor(docked, 3s));
+
+    EXPECT_EQ(pellam->terminate(SIGTERM), 0);
+}
+
+TEST_F(SheetDesktopTest, PreviewWritesOnePictureAndOneLinePerApplication) {
+    TempDir out;
+    const auto result = runCommand("XDG_CONFIG_HOME=" + (home / "config").string() +
+                                   " " PELLAM_BINARY " --preview --all " + out.path().string());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 0) << result->output;
+    EXPECT_THAT(result->output,
+                testing::StartsWith("APP                       CUTS  ROWS  SCRAPE   COLS  NOTES\n"));
+    std::vector<std::filesystem::path> pictures;
+    for (const auto& entry : std::filesystem::directory_iterator(out.path())) {
+        pictures.push_back(entry.path());
+    }
+    ASSERT_FALSE(pictures.empty());
+    for (const auto& picture : pictures) {
+        EXPECT_EQ(picture.extension(), ".png");
+        const auto size = runCommand("identify -format '%w %h' " + picture.string());
+        ASSERT_TRUE(size);
+        long width = 0, height = 0;
+        std::istringstream(size->output) >> width >> height;
+        EXPECT_GT(width, 200) << picture;
+        EXPECT_GT(height, 100) << picture;
+    }
+}
+
+} // namespace
+} // namespace pellam::test

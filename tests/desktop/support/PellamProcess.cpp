@@ -1,0 +1,167 @@
+#include "support/PellamProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <utility>
+
+namespace pellam::test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::optional<int> reap(pid_t pid, std::chrono::milliseconds within) {
+    const auto deadline = Clock::now() + within;
+    while (true) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (done < 0) {
+            return std::nullopt;
+        }
+        if (Clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace
+
+std::optional<PellamProcess> PellamProcess::launch(const std::filesystem::path& home,
+                                                   const std::map<std::string, std::string>& settings,
+                                                   const std::vector<std::string>& arguments) {
+    const auto config = home / "config";
+    const auto data = home / "data";
+    std::filesystem::create_directories(config / "Pellam");
+    std::filesystem::create_directories(data);
+    if (!settings.empty()) {
+        std::ofstream file(config / "Pellam" / "Pellam.conf");
+        file << "[General]\n";
+        for (const auto& [key, value] : settings) {
+            file << key << "=" << value << "\n";
+        }
+    }
+    const auto logFile = home / "pellam.log";
+
+    // Prepared before fork: a threaded parent's child may not allocate.
+    std::vector<std::string> args{PELLAM_BINARY};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        if (!text.starts_with("XDG_CONFIG_HOME=") && !text.starts_with("XDG_DATA_HOME=") &&
+            !text.starts_with("PELLAM_LOG=")) {
+            env.emplace_back(text);
+        }
+    }
+    env.push_back("XDG_CONFIG_HOME=" + config.string());
+    env.push_back("XDG_DATA_HOME=" + data.string());
+    env.push_back("PELLAM_LOG=stderr");
+    std::vector<char*> envp;
+    for (auto& entry : env) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    const std::string logPath = logFile.string();
+
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        return std::nullopt;
+    }
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) {
+            ::_exit(127);
+        }
+        const int null = ::open("/dev/null", O_RDONLY);
+        const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (null < 0 || log < 0 || ::dup2(null, STDIN_FILENO) < 0 || ::dup2(log, STDOUT_FILENO) < 0 ||
+            ::dup2(log, STDERR_FILENO) < 0) {
+            ::_exit(127);
+        }
+        // The test runner may block signals for its own threads; the program starts with a clean mask.
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    return PellamProcess(pid, logFile);
+}
+
+PellamProcess::PellamProcess(PellamProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), logFile_(std::move(other.logFile_)) {}
+
+PellamProcess& PellamProcess::operator=(PellamProcess&& other) noexcept {
+    if (this != &other) {
+        terminate(SIGKILL);
+        pid_ = std::exchange(other.pid_, -1);
+        logFile_ = std::move(other.logFile_);
+    }
+    return *this;
+}
+
+PellamProcess::~PellamProcess() {
+    if (pid_ > 0 && !terminate(SIGTERM, std::chrono::seconds(5))) {
+        terminate(SIGKILL);
+    }
+}
+
+std::string PellamProcess::log() const {
+    std::ifstream file(logFile_);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool PellamProcess::running() const {
+    if (pid_ <= 0) {
+        return false;
+    }
+    // Looks without reaping, so terminate() still gets the status.
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}
+
+bool PellamProcess::waitForLog(const std::string& text, std::chrono::milliseconds timeout) const {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        if (log().find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return log().find(text) != std::string::npos;
+}
+
+std::optional<int> PellamProcess::terminate(int signal, std::chrono::milliseconds timeout) {
+    if (pid_ <= 0) {
+        return std::nullopt;
+    }
+    ::kill(pid_, signal);
+    const auto status = reap(pid_, timeout);
+    if (status) {
+        pid_ = -1;
+    }
+    return status;
+}
+
+} // namespace pellam::test
