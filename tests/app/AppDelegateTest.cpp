@@ -1,0 +1,148 @@
+#include "shell/AppDelegate.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Log.h"
+#include "desktop/support/EventLoop.h"
+#include "platform/fake/FakeAccessibility.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeGlobalInput.h"
+#include "platform/fake/FakeKeyboardLayout.h"
+#include "platform/fake/FakeSettingsStore.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "presentation/OverlayPanel.h"
+#include "presentation/SheetController.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+
+namespace pellam {
+namespace {
+
+using platform::InputEvent;
+
+class MessageSink : public platform::LogSink {
+public:
+    explicit MessageSink(std::vector<std::string>& messages) : messages_(messages) {}
+    bool isEnabled(platform::LogLevel) const override { return true; }
+    void write(platform::LogLevel, std::string_view, std::string_view, std::string_view message) override {
+        messages_.emplace_back(message);
+    }
+
+private:
+    std::vector<std::string>& messages_;
+};
+
+InputEvent flags(std::uint64_t value) {
+    InputEvent event;
+    event.kind = InputEvent::Kind::flagsChanged;
+    event.flags = value;
+    return event;
+}
+
+class AppDelegateTest : public testing::Test {
+protected:
+    AppDelegateTest() {
+        Log::setSink(std::make_unique<MessageSink>(messages));
+        workspace.launch({77, "org.example.Editor", "Editor", "", "3", true});
+        workspace.activate(77);
+    }
+    ~AppDelegateTest() override {
+        delegate.reset();
+        Log::setSink(nullptr);
+    }
+
+    long count(const std::string& message) const {
+        return std::count(messages.begin(), messages.end(), message);
+    }
+
+    std::vector<std::string> messages;
+    test::ScopedEnv reduceMotion{"PELLAM_REDUCE_MOTION", "1"};
+    test::TempDir dir;
+    platform::FakeClock clock;
+    platform::FakeAccessibility accessibility{clock};
+    platform::FakeGlobalInput input;
+    platform::FakeWorkspace workspace;
+    platform::FakeKeyboardLayout keyboardLayout;
+    platform::FakeSettingsStore settings;
+    std::unique_ptr<AppDelegate> delegate = std::make_unique<AppDelegate>(
+        PlatformServices{accessibility, input, workspace, keyboardLayout, settings},
+        AppDelegate::Options{dir / "usage.json", dir / "indexes", "org.pellam.Pellam"});
+};
+
+TEST_F(AppDelegateTest, WithoutAccessItPollsEverySecondUntilAccessArrives) {
+    accessibility.setTrusted(false);
+    delegate->applicationDidFinishLaunching();
+
+    // The four fallbacks, and no trigger key among them.
+    EXPECT_EQ(settings.boolean("graduationEnabled"), true);
+    EXPECT_EQ(settings.number("holdDelay"), 0.25);
+    EXPECT_EQ(settings.string("triggerMode"), "hold");
+    EXPECT_EQ(settings.string("sheetPosition"), "center");
+    EXPECT_EQ(settings.string("triggerModifier"), std::nullopt);
+    EXPECT_FALSE(delegate->tap().isRunning());
+    EXPECT_TRUE(delegate->trustPolling());
+
+    // Asking twice prompts twice but keeps one poll.
+    delegate->requestAccess();
+    delegate->requestAccess();
+    EXPECT_EQ(accessibility.trustRequests(), 2);
+
+    accessibility.setTrusted(true);
+    ASSERT_TRUE(test::waitUntil([&] { return delegate->tap().isRunning(); }, 3));
+    EXPECT_FALSE(delegate->trustPolling());
+    EXPECT_EQ(input.startCount(), 1);
+    EXPECT_EQ(count("access granted; Pellam running"), 1);
+    EXPECT_EQ(count("Pellam running"), 0);
+}
+
+TEST_F(AppDelegateTest, TrustWithoutAWorkingInputSourceStopsThePollAndNothingElse) {
+    accessibility.setTrusted(false);
+    input.setAvailable(false);
+    delegate->applicationDidFinishLaunching();
+    accessibility.setTrusted(true);
+    ASSERT_TRUE(test::waitUntil([&] { return !delegate->trustPolling(); }, 3));
+    EXPECT_FALSE(delegate->tap().isRunning());
+    EXPECT_EQ(count("access granted; Pellam running"), 0);
+}
+
+TEST_F(AppDelegateTest, HoldingTheTriggerShowsTheSheetAndReleasingDismissesIt) {
+    AppIndex index;
+    index.bundleID = "org.example.Editor";
+    index.appName = "Editor";
+    index.bundleVersion = "3";
+    index.commands = {MenuCommand("File", "Save", KeyCombo(KeyCombo::Modifiers::control, "S"))};
+    index.scrapedAt = Date::now();
+    IndexCache(dir / "indexes").store(index);
+    settings.set("holdDelay", 0.01);
+
+    delegate->applicationDidFinishLaunching();
+    ASSERT_TRUE(delegate->tap().isRunning());
+    EXPECT_EQ(count("Pellam running"), 1);
+    EXPECT_FALSE(delegate->trustPolling());
+
+    input.push(flags(platform::ModifierFlag::control));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return delegate->sheet().panel() && delegate->sheet().panel()->isVisible(); }));
+    input.push(flags(0));
+    EXPECT_TRUE(test::waitUntil([&] { return !delegate->sheet().panel()->isVisible(); }));
+}
+
+TEST_F(AppDelegateTest, QuittingSavesTheUsageLogThenStopsInputAndTheScrapeService) {
+    delegate->applicationDidFinishLaunching();
+    delegate->store().record({"org.example.Editor", "save", "Save", "⌃S", 1.5, Date::now()});
+    EXPECT_GT(workspace.observerCount(), 0u);
+
+    delegate->applicationWillTerminate();
+    EXPECT_TRUE(std::filesystem::exists(dir / "usage.json"));
+    EXPECT_FALSE(delegate->store().isDirty());
+    EXPECT_FALSE(input.isRunning());
+    EXPECT_EQ(workspace.observerCount(), 0u);
+}
+
+} // namespace
+} // namespace pellam
