@@ -7,6 +7,9 @@
 
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QMetaType>
+
+#include "Log.h"
 
 namespace pellam {
 
@@ -60,9 +63,14 @@ DesktopPreferences::DesktopPreferences() : DesktopPreferences(QDBusConnection::s
 DesktopPreferences::DesktopPreferences(const QDBusConnection& bus) : bus_(bus) {
     if (!bus_.isConnected())
         return;
+    // QtDBus resolves the slot's parameter types by name, and some Qt 6 releases leave QDBusVariant's
+    // name unknown until something registers it; without this the subscription fails in a process
+    // that has not yet received a variant.
+    qRegisterMetaType<QDBusVariant>();
     // Listen first, so a change made while the values are read is not lost.
-    bus_.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                 SLOT(settingChanged(QString, QString, QDBusVariant)));
+    if (!bus_.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+                      SLOT(settingChanged(QString, QString, QDBusVariant))))
+        Log::error("cannot follow the desktop's appearance settings");
     read();
 }
 

@@ -24,7 +24,9 @@ void VisualEffect::paint(QPainter& painter, const QRectF& rect) const {
     shape.addRoundedRect(rect, cornerRadius, cornerRadius);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The material is the first thing drawn on a cleared surface: copying the colour in is the same
+    // picture as blending it, at a fraction of the cost on a screen-sized sheet.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillPath(shape, fill);
     painter.restore();
 }

@@ -197,6 +197,14 @@ private:
     std::vector<QString> names_;
 };
 
+QDBusMessage settingChangedSignal(const QString& group, const QString& key, const QVariant& value) {
+    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                     QStringLiteral("org.freedesktop.portal.Settings"),
+                                                     QStringLiteral("SettingChanged"));
+    signal << group << key << QVariant::fromValue(QDBusVariant(value));
+    return signal;
+}
+
 // The portal's Settings interface with fixed values. It answers on a thread of its own, so a caller
 // blocked on the main thread gets its reply.
 class FakePortal : public QDBusVirtualObject {
@@ -218,11 +226,7 @@ public:
     }
 
     void change(const QString& group, const QString& key, const QVariant& value) {
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                         QStringLiteral("org.freedesktop.portal.Settings"),
-                                                         QStringLiteral("SettingChanged"));
-        signal << group << key << QVariant::fromValue(QDBusVariant(value));
-        bus_.send(signal);
+        bus_.send(settingChangedSignal(group, key, value));
     }
 
     QString introspect(const QString&) const override { return {}; }
@@ -314,16 +318,22 @@ TEST_F(DesktopPreferencesTest, FollowsChangedSettings) {
     int changes = 0;
     QObject::connect(&preferences, &DesktopPreferences::changed, [&] { ++changes; });
 
-    // The bus learns whom to listen to a moment after the preferences subscribe; until then a signal can
-    // pass unseen, so the first change is sent until it arrives.
-    EXPECT_TRUE(test::waitUntil([&] {
-        portal.change(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"),
-                      QVariant(1u));
-        return preferences.prefersDark();
-    }));
+    // The same signal from another peer is not the portal's and changes nothing. The stranger's round
+    // trip to the bus has its signal delivered before the portal's next one.
+    QDBusConnection stranger = bus_.connect();
+    stranger.send(settingChangedSignal(QStringLiteral("org.freedesktop.appearance"),
+                                       QStringLiteral("color-scheme"), QVariant(1u)));
+    stranger.call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+    // Sent once: the preferences listen from the moment they are built.
     portal.change(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"),
                   QVariant(false));
     EXPECT_TRUE(test::waitUntil([&] { return preferences.reduceMotion(); }));
+    EXPECT_FALSE(preferences.prefersDark());
+
+    portal.change(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), QVariant(1u));
+    EXPECT_TRUE(test::waitUntil([&] { return preferences.prefersDark(); }));
     // Another setting, or the same value again, is no change.
     portal.change(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("font-name"), QVariant(1u));
     portal.change(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), QVariant(1u));
