@@ -3,7 +3,14 @@
 #include "AtspiConnectionPool.h"
 #include "AtspiRoles.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 #include <systemd/sd-bus.h>
@@ -12,15 +19,43 @@ namespace pellam::platform {
 
 namespace {
 constexpr std::size_t rememberedItems = 16;
-constexpr std::uint64_t pollUsec = 100'000;
+constexpr int retryMs = 1000;
 constexpr std::uint64_t requestUsec = 2'000'000;
 } // namespace
 
-AtspiSelectionTracker::AtspiSelectionTracker() : thread_([this] { run(); }) {}
+AtspiSelectionTracker::AtspiSelectionTracker()
+    : wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), thread_([this] { run(); }) {}
 
 AtspiSelectionTracker::~AtspiSelectionTracker() {
     stop_ = true;
+    const std::uint64_t one = 1;
+    if (wake_ >= 0 && write(wake_, &one, sizeof one) < 0) {
+        // A full counter still wakes the thread; nothing else can fail here.
+    }
     thread_.join();
+    if (wake_ >= 0)
+        close(wake_);
+}
+
+bool AtspiSelectionTracker::sleep(int maxMs) {
+    pollfd fds[2] = {{wake_, POLLIN, 0}, {-1, 0, 0}};
+    nfds_t count = 1;
+    int timeoutMs = maxMs;
+    if (bus_) {
+        fds[1] = {sd_bus_get_fd(bus_), static_cast<short>(sd_bus_get_events(bus_)), 0};
+        count = 2;
+        std::uint64_t until = 0;
+        if (sd_bus_get_timeout(bus_, &until) >= 0 && until != UINT64_MAX) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            const std::uint64_t nowUsec = static_cast<std::uint64_t>(now.tv_sec) * 1'000'000 +
+                                          static_cast<std::uint64_t>(now.tv_nsec) / 1000;
+            const auto left = until > nowUsec ? static_cast<int>((until - nowUsec + 999) / 1000) : 0;
+            timeoutMs = timeoutMs < 0 ? left : std::min(timeoutMs, left);
+        }
+    }
+    const int r = poll(fds, count, timeoutMs);
+    return r >= 0 || errno == EINTR;
 }
 
 std::optional<AtspiSelectionTracker::Item> AtspiSelectionTracker::itemAt(double x, double y) const {
@@ -134,8 +169,7 @@ void AtspiSelectionTracker::run() {
         auto address = AtspiConnectionPool::busAddress(requestUsec);
         AtspiConnectionPool::Bus bus = address ? AtspiConnectionPool::connect(*address) : nullptr;
         if (!bus) {
-            for (int i = 0; i < 10 && !stop_; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            sleep(retryMs);
             continue;
         }
         bus_ = bus.get();
@@ -154,8 +188,8 @@ void AtspiSelectionTracker::run() {
         listening_ = r >= 0;
         while (r >= 0 && !stop_) {
             r = sd_bus_process(bus_, nullptr);
-            if (r == 0)
-                r = sd_bus_wait(bus_, pollUsec);
+            if (r == 0 && !sleep(-1))
+                r = -errno;
         }
         listening_ = false;
         sd_bus_slot_unref(match);

@@ -58,12 +58,15 @@ private:
              Handler handler);
     static int onSignal(sd_bus_message* m, void* userdata, void* error);
     static int onReply(sd_bus_message* m, void* userdata, void* error);
+    // Sleeps until the bus has work, its next timeout, `maxMs` (-1: none) or a stop; false on a poll error.
+    bool sleep(int maxMs);
 
     mutable std::mutex mutex_;
     std::deque<Item> items_;
     std::atomic<bool> stop_ = false;
     std::atomic<bool> listening_ = false;
     sd_bus* bus_ = nullptr; // only touched by the listener thread
+    int wake_ = -1;         // an eventfd the destructor signals, so the thread never polls to notice a stop
     std::thread thread_;
 };
 
