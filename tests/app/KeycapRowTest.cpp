@@ -11,6 +11,7 @@
 #include "Bundle.h"
 #include "L10n.h"
 #include "lume/LumeFont.h"
+#include "support/ShippedTables.h"
 #include "view/Keycap.h"
 
 namespace pellam {
@@ -18,17 +19,12 @@ namespace {
 
 using Mod = KeyCombo::Modifiers;
 
-// Looks texts up in the shipped tables, in the given language.
+// Looks texts up in the shipped tables, in English unless a test asks otherwise.
 class KeycapRowTest : public testing::Test {
 protected:
-    void SetUp() override { useLanguage("en"); }
-    void TearDown() override { L10n::resetForTesting(); }
+    void useLanguage(const std::string& code) { tables.use(code); }
 
-    static void useLanguage(const std::string& code) {
-        const Bundle bundle(PELLAM_RESOURCES_DIR);
-        L10n::setBundleProvider([bundle] { return bundle; });
-        L10n::setSelectedIdentifier([code] { return std::optional<std::string>(code); });
-    }
+    test::ShippedTables tables;
 };
 
 const KeyCombo allFive(Mod{Mod::function, Mod::control, Mod::option, Mod::shift, Mod::command}, "X");

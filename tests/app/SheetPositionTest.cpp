@@ -7,6 +7,7 @@
 
 #include "L10n.h"
 #include "platform/fake/FakeSettingsStore.h"
+#include "support/ShippedTables.h"
 
 namespace pellam {
 namespace {
@@ -55,10 +56,7 @@ TEST(SheetPosition, CurrentFallsBackToCenter) {
 // The texts are looked up by their English wording: a key that differs from the table's by a letter
 // would show English in every language.
 TEST(SheetPosition, LabelsAndExplanationsAreTranslated) {
-    const Bundle resources{std::filesystem::path(PELLAM_RESOURCES_DIR)};
-    L10n::setBundleProvider([resources] { return resources; });
-    std::optional<std::string> selected = "en";
-    L10n::setSelectedIdentifier([&selected] { return selected; });
+    test::ShippedTables tables;
 
     EXPECT_EQ(SheetPosition(SheetPosition::center).label(), "Center of screen");
     EXPECT_EQ(
@@ -67,15 +65,14 @@ TEST(SheetPosition, LabelsAndExplanationsAreTranslated) {
 
     for (SheetPosition::Case value : SheetPosition::allCases) {
         const SheetPosition position(value);
-        selected = "en";
+        tables.use("en");
         const std::string label = position.label();
         const std::string explanation = position.explanation();
-        selected = "de";
+        tables.use("de");
         EXPECT_NE(position.label(), label) << position.rawValue();
         EXPECT_NE(position.explanation(), explanation) << position.rawValue();
     }
     EXPECT_EQ(SheetPosition(SheetPosition::nearPointer).label(), "Beim Mauszeiger");
-    L10n::resetForTesting();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "Bundle.h"
 #include "L10n.h"
+#include "support/ShippedTables.h"
 #include "support/TempDir.h"
 
 namespace pellam {
@@ -50,14 +51,9 @@ SheetData sheet(std::vector<AppIndex::Section> sections, Size available = {1600,
 // Looks texts up in the shipped tables, in English unless a test asks otherwise.
 class SheetViewTest : public testing::Test {
 protected:
-    void SetUp() override { useLanguage("en"); }
-    void TearDown() override { L10n::resetForTesting(); }
+    void useLanguage(const std::string& code) { tables.use(code); }
 
-    static void useLanguage(const std::string& code) {
-        const Bundle bundle(PELLAM_RESOURCES_DIR);
-        L10n::setBundleProvider([bundle] { return bundle; });
-        L10n::setSelectedIdentifier([code] { return std::optional<std::string>(code); });
-    }
+    test::ShippedTables tables;
 };
 
 TEST_F(SheetViewTest, ChipsAreTheLongestPrefixOfAtMostFourThatFitsButNeverNone) {
