@@ -88,7 +88,9 @@ bool DesktopPreferences::prefersDark() const {
 void DesktopPreferences::read() {
     const std::array<std::pair<QString, QString>, 2> settings{
         {{appearanceGroup, colorSchemeKey}, {gnomeInterfaceGroup, animationsKey}}};
-    for (const auto& [group, key] : settings) {
+    for (const auto& setting : settings) {
+        const QString& group = setting.first;
+        const QString& key = setting.second;
         auto call = [&](const QString& method) {
             QDBusMessage message =
                 QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, method);
