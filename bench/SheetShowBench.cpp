@@ -84,8 +84,12 @@ void SheetFromTimerToScreen(benchmark::State& state) {
     hold._delayOverride = 0; // the timer fires at the next turn of the loop
 
     // Shows the sheet once outside the measurement, so the panel exists and can be watched.
+    // A release and a new press. The server finishes taking the last sheet away first, as it has long
+    // done by the time a person presses the key again.
     const auto press = [&] {
         hold.handle(EventTap::FlagsChanged{0});
+        QCoreApplication::processEvents();
+        QGuiApplication::sync();
         QCoreApplication::processEvents();
         hold.handle(EventTap::FlagsChanged{platform::ModifierFlag::control});
     };
