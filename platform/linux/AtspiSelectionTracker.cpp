@@ -9,8 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstring>
-#include <ctime>
 #include <memory>
 
 #include <systemd/sd-bus.h>
@@ -46,11 +47,13 @@ bool AtspiSelectionTracker::sleep(int maxMs) {
         count = 2;
         std::uint64_t until = 0;
         if (sd_bus_get_timeout(bus_, &until) >= 0 && until != UINT64_MAX) {
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            const std::uint64_t nowUsec = static_cast<std::uint64_t>(now.tv_sec) * 1'000'000 +
-                                          static_cast<std::uint64_t>(now.tv_nsec) / 1000;
-            const auto left = until > nowUsec ? static_cast<int>((until - nowUsec + 999) / 1000) : 0;
+            // sd-bus deadlines are on the monotonic clock, which steady_clock reads on Linux.
+            const auto nowUsec =
+                static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                               std::chrono::steady_clock::now().time_since_epoch())
+                                               .count());
+            const std::uint64_t leftMs = until > nowUsec ? (until - nowUsec + 999) / 1000 : 0;
+            const int left = static_cast<int>(std::min<std::uint64_t>(leftMs, INT_MAX));
             timeoutMs = timeoutMs < 0 ? left : std::min(timeoutMs, left);
         }
     }
