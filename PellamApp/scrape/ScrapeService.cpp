@@ -91,7 +91,7 @@ ScrapeService::ScrapeService(IndexCache& cache, platform::Workspace& workspace,
                              platform::Accessibility& accessibility, std::string selfBundleID, Clock clock,
                              QObject* parent)
     : QObject(parent), scraper(accessibility, clock), cache_(&cache), workspace_(&workspace),
-      accessibility_(&accessibility), selfBundleID_(std::move(selfBundleID)), clock_(std::move(clock)),
+      selfBundleID_(std::move(selfBundleID)), clock_(std::move(clock)),
       worker_(std::make_unique<Worker>(this, selfBundleID_ + ".scrape")) {}
 
 ScrapeService::~ScrapeService() {

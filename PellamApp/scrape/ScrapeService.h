@@ -92,7 +92,6 @@ private:
 
     IndexCache* cache_;
     platform::Workspace* workspace_;
-    platform::Accessibility* accessibility_;
     std::string selfBundleID_;
     Clock clock_;
     std::optional<Frontmost> frontmost_;

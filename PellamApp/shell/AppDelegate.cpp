@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "Log.h"
+#include "lume/DesktopPreferences.h"
 #include "presentation/OverlayPanel.h"
 #include "presentation/SheetController.h"
 #include "scrape/ScrapeService.h"
@@ -86,6 +87,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     } else {
         startTrustPolling();
     }
+
+    // The desktop's appearance and motion settings take a bus round trip to read: done here, not by the
+    // first sheet.
+    DesktopPreferences::shared();
 
     saveTimer_ = std::make_unique<QTimer>();
     saveTimer_->setInterval(60'000);

@@ -8,8 +8,6 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "Bundle.h"
-#include "L10n.h"
 #include "lume/LumeFont.h"
 #include "support/ShippedTables.h"
 #include "view/Keycap.h"

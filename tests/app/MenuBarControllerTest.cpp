@@ -1,7 +1,6 @@
 #include "shell/MenuBarController.h"
 
 #include "IndexCache.h"
-#include "L10n.h"
 #include "TimeFormat.h"
 #include "UsageStore.h"
 #include "platform/fake/FakeAccessibility.h"
@@ -20,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include "support/ShippedTables.h"
 
 namespace pellam {
 namespace {
@@ -69,13 +70,9 @@ QAction* find(const QMenu& menu, const QString& text) {
 class MenuBarControllerTest : public testing::Test {
 protected:
     MenuBarControllerTest() {
-        const Bundle base(PELLAM_RESOURCES_DIR, {"en"});
-        L10n::setBundleProvider([base] { return base; });
-        L10n::setSelectedIdentifier([this] { return language; });
         accessibility.setTrusted(true);
         workspace.launch({42, editorID, "Editor", "", "1.0", true});
     }
-    ~MenuBarControllerTest() override { L10n::resetForTesting(); }
 
     // Puts the editor in front with a fresh cached index of these commands, which the service shows at
     // once on start without reading the menus.
@@ -102,7 +99,7 @@ protected:
         return TriggerMode::current(settings).hint(TriggerModifier::current(settings));
     }
 
-    std::optional<std::string> language;
+    test::ShippedTables tables;
     test::TempDir dir;
     platform::FakeClock clock;
     platform::FakeAccessibility accessibility{clock};
@@ -191,7 +188,7 @@ TEST_F(MenuBarControllerTest, ABusyWeekShowsTheNumbersAndTheAppInFront) {
     EXPECT_EQ(actions.calls, std::vector<std::string>{"refreshIndex"});
 
     // The same menu in German: each text with values is one translated pattern.
-    language = "de";
+    tables.use("de");
     const auto german = open();
     EXPECT_EQ(german.at(0), "Diese Woche " + TimeFormat::duration(15) + " gespart (off)");
     EXPECT_EQ(german.at(1), "Gelernte Tastenkürzel: 2 (off)");

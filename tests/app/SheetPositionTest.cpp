@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "L10n.h"
 #include "platform/fake/FakeSettingsStore.h"
 #include "support/ShippedTables.h"
 

@@ -10,8 +10,6 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "Bundle.h"
-#include "L10n.h"
 #include "support/ShippedTables.h"
 #include "support/TempDir.h"
 

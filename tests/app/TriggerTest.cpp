@@ -1,10 +1,11 @@
 #include "trigger/TriggerMode.h"
 #include "trigger/TriggerModifier.h"
 
-#include "L10n.h"
 #include "platform/fake/FakeSettingsStore.h"
 
 #include <gtest/gtest.h>
+
+#include "support/ShippedTables.h"
 
 namespace pellam {
 namespace {
@@ -73,14 +74,7 @@ TEST(TriggerTest, FlagsAndOtherModifiers) {
 
 class TriggerTextTest : public testing::Test {
 protected:
-    TriggerTextTest() {
-        const Bundle base(PELLAM_RESOURCES_DIR, {"en"});
-        L10n::setBundleProvider([base] { return base; });
-        L10n::setSelectedIdentifier([this] { return selected; });
-    }
-    ~TriggerTextTest() override { L10n::resetForTesting(); }
-
-    std::optional<std::string> selected;
+    test::ShippedTables tables;
 };
 
 TEST_F(TriggerTextTest, NamesAndHintsUseTheDesktopsWords) {
@@ -92,15 +86,15 @@ TEST_F(TriggerTextTest, NamesAndHintsUseTheDesktopsWords) {
         {"de", TriggerModifier::control, "Strg", "Strg gedrückt halten, um Tastenkürzel zu sehen"},
     };
     for (const auto& [language, modifier, name, hint] : cases) {
-        selected = language;
+        tables.use(language);
         EXPECT_EQ(modifier.name(), name) << language;
         EXPECT_EQ(TriggerMode(TriggerMode::hold).hint(modifier), hint) << language;
     }
 
-    selected = "en";
+    tables.use("en");
     EXPECT_EQ(TriggerMode(TriggerMode::doubleTap).hint(TriggerModifier::option),
               "Double-tap and hold Alt to see shortcuts");
-    selected = "de";
+    tables.use("de");
     EXPECT_EQ(TriggerMode(TriggerMode::doubleTap).hint(TriggerModifier::command),
               "Super zweimal drücken und halten, um Tastenkürzel zu sehen");
 }
