@@ -1,9 +1,10 @@
 #include "support/FixtureProcess.h"
 
+#include "support/ChildProcess.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,35 +86,15 @@ std::optional<FixtureProcess> FixtureProcess::launch(const std::string& menus, c
     if (!title.empty()) {
         args.insert(args.end(), {"--title", title});
     }
-    // Everything the child touches is prepared before fork: a threaded parent's child may not allocate.
-    std::vector<char*> argv;
-    for (auto& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) {
         return std::nullopt;
     }
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
+    const pid_t pid = spawnChild(args, pipe[1]);
     if (pid < 0) {
         ::close(pipe[0]);
         ::close(pipe[1]);
         return std::nullopt;
-    }
-    if (pid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) {
-            ::_exit(127);
-        }
-        const int null = ::open("/dev/null", O_RDONLY);
-        if (null < 0 || ::dup2(null, STDIN_FILENO) < 0 || ::dup2(pipe[1], STDOUT_FILENO) < 0) {
-            ::_exit(127);
-        }
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
     }
     ::close(pipe[1]);
     FixtureProcess process(pid, pipe[0]);

@@ -1,8 +1,9 @@
 #include "support/PellamProcess.h"
 
+#include "support/ChildProcess.h"
+
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,14 +55,8 @@ std::optional<PellamProcess> PellamProcess::launch(const std::filesystem::path& 
     }
     const auto logFile = home / "pellam.log";
 
-    // Prepared before fork: a threaded parent's child may not allocate.
     std::vector<std::string> args{PELLAM_BINARY};
     args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
     std::vector<std::string> env;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view text(*entry);
@@ -73,35 +68,15 @@ std::optional<PellamProcess> PellamProcess::launch(const std::filesystem::path& 
     env.push_back("XDG_CONFIG_HOME=" + config.string());
     env.push_back("XDG_DATA_HOME=" + data.string());
     env.push_back("PELLAM_LOG=stderr");
-    std::vector<char*> envp;
-    for (auto& entry : env) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-    const std::string logPath = logFile.string();
 
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid < 0) {
+    const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (log < 0) {
         return std::nullopt;
     }
-    if (pid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) {
-            ::_exit(127);
-        }
-        const int null = ::open("/dev/null", O_RDONLY);
-        const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (null < 0 || log < 0 || ::dup2(null, STDIN_FILENO) < 0 || ::dup2(log, STDOUT_FILENO) < 0 ||
-            ::dup2(log, STDERR_FILENO) < 0) {
-            ::_exit(127);
-        }
-        // The test runner may block signals for its own threads; the program starts with a clean mask.
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
+    const pid_t pid = spawnChild(args, log, log, env);
+    ::close(log);
+    if (pid < 0) {
+        return std::nullopt;
     }
     return PellamProcess(pid, logFile);
 }
