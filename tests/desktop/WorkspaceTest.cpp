@@ -113,13 +113,16 @@ protected:
     QCoreApplication app{argc, argv};
 };
 
+// True once the window manager lists a shown window of the process as a client.
+bool listed(EwmhWorkspace& workspace, std::int32_t pid) {
+    const auto apps = workspace.runningApplications();
+    return std::any_of(apps.begin(), apps.end(),
+                       [&](const auto& app) { return app.pid == pid && app.regular; });
+}
+
 TEST_F(WorkspaceTest, DescribesApplicationsFromTheirWindowsAndDesktopEntries) {
     EwmhWorkspace workspace;
-    const auto has = [&](std::int32_t pid) {
-        const auto apps = workspace.runningApplications();
-        return std::any_of(apps.begin(), apps.end(), [&](const auto& app) { return app.pid == pid; });
-    };
-    ASSERT_TRUE(waitUntil([&] { return has(alpha.pid()) && has(beta.pid()); }));
+    ASSERT_TRUE(waitUntil([&] { return listed(workspace, alpha.pid()) && listed(workspace, beta.pid()); }));
 
     const auto identity = ProcessInfo::buildIdentity(beta.pid());
     EXPECT_FALSE(identity.empty());
@@ -183,6 +186,8 @@ TEST_F(WorkspaceTest, ActivateRaisesTheTopmostWindowOfTheApplication) {
     TestWindow twins{"PellamTwins", 2};
     ASSERT_NE(twins.window(1), 0u);
     EwmhWorkspace workspace;
+    // A window is mapped before the window manager has taken it on; until then it cannot be activated.
+    ASSERT_TRUE(waitUntil([&] { return listed(workspace, beta.pid()) && listed(workspace, twins.pid()); }));
 
     EXPECT_TRUE(workspace.activate(beta.pid()));
     ASSERT_TRUE(waitUntil([&] { return activeWindow() == beta.window(); })) << activeWindow();
