@@ -94,11 +94,13 @@ TEST(AtspiAccessibility, ScraperReadsTheDeclaredCommandsInMenuBarOrder) {
     EXPECT_FALSE(result.truncated);
 }
 
-// Sanitizer builds run the read several times slower; its time budget is meant for optimised builds.
+// These tests are about what a read returns, not how fast it is (bench/AtspiBench.cpp measures that):
+// the time budget is widened so that a busy machine does not cut a read short. Sanitizer builds run the
+// read several times slower still.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr double budgetScale = 4.0;
+constexpr double budgetScale = 8.0;
 #else
-constexpr double budgetScale = 1.0;
+constexpr double budgetScale = 3.0;
 #endif
 
 // The backend runs before the apps it reads, as it does for a session: its event listener makes each
@@ -109,7 +111,7 @@ void waitUntilListening(const AtspiAccessibility& ax) {
     ASSERT_TRUE(ax.listening());
 }
 
-TEST(AtspiAccessibility, LargeMenuReadsWithinTheBudget) {
+TEST(AtspiAccessibility, LargeMenuReadsWhole) {
     AtspiAccessibility ax;
     waitUntilListening(ax);
     auto app = FixtureProcess::launch("large.json");
