@@ -56,6 +56,15 @@ void expect(const std::string& menu, const std::vector<FixtureItem>& items, int 
     }
 }
 
+// Everything the scraper should read from a menu file whose menus are all readable.
+std::vector<Command> expectedCommands(const std::string& name) {
+    const auto declared = menus(name);
+    std::vector<Command> out;
+    for (const auto& menu : declared.menus())
+        expect(menu.title, menu.items, 0, out);
+    return out;
+}
+
 std::vector<Command> read(const MenuScraper::Result& result) {
     std::vector<Command> out;
     for (const auto& c : result.commands)
@@ -116,10 +125,7 @@ TEST(AtspiAccessibility, LargeMenuReadsWhole) {
     waitUntilListening(ax);
     auto app = FixtureProcess::launch("large.json");
     ASSERT_TRUE(app);
-    std::vector<Command> expected;
-    const auto declared = menus("large.json");
-    for (const auto& menu : declared.menus())
-        expect(menu.title, menu.items, 0, expected);
+    const auto expected = expectedCommands("large.json");
     ASSERT_GT(expected.size(), 3800u);
 
     // The first read meets a cold app, the second one answered from the toolkit's cache; both are whole.
@@ -137,10 +143,7 @@ TEST(AtspiAccessibility, ItemLimitTruncatesTheBigMenu) {
     waitUntilListening(ax);
     auto app = FixtureProcess::launch("big.json");
     ASSERT_TRUE(app);
-    std::vector<Command> expected;
-    const auto declared = menus("big.json");
-    for (const auto& menu : declared.menus())
-        expect(menu.title, menu.items, 0, expected);
+    const auto expected = expectedCommands("big.json");
 
     // Listing the 5,000 items takes the toolkit longer than one request's timeout, so each read needs
     // the retry; a first attempt cut short must not leave a partial menu bar behind for it.
