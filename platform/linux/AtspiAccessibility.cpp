@@ -55,17 +55,21 @@ AtspiCalls::Arguments property(const char* interface, const char* name) {
     return [interface, name](sd_bus_message* m) { return sd_bus_message_append(m, "ss", interface, name); };
 }
 
+// The role as the menu-bar shape names it: GTK's top-level menus (role menu) and Qt's (a menu item) are
+// menu-bar items; Qt's popup menu is the menu level, which GTK leaves out.
 std::string axRole(std::uint32_t role, std::optional<std::uint32_t> parentRole) {
     using namespace atspi;
     switch (role) {
     case roleMenuBar:
         return "AXMenuBar";
+    case rolePopupMenu:
+        return "AXMenu";
     case roleMenu:
-        return parentRole == roleMenuBar ? "AXMenuBarItem" : "AXMenuItem";
     case roleMenuItem:
     case roleCheckMenuItem:
     case roleRadioMenuItem:
     case roleTearoffMenuItem:
+        return parentRole == roleMenuBar ? "AXMenuBarItem" : "AXMenuItem";
     case roleSeparator:
         return "AXMenuItem";
     case roleFrame:
@@ -94,8 +98,10 @@ std::string axRole(std::uint32_t role, std::optional<std::uint32_t> parentRole) 
     }
 }
 
-std::optional<AXValue> shortcutAttribute(const std::optional<std::string>& binding, std::string_view name) {
-    const auto parsed = binding ? AtspiKeyBinding::parse(*binding) : std::nullopt;
+std::optional<AXValue> shortcutAttribute(const std::optional<std::string>& binding,
+                                         AtspiKeyBinding::Form form, std::string_view title,
+                                         std::string_view name) {
+    const auto parsed = binding ? AtspiKeyBinding::parse(*binding, form, title) : std::nullopt;
     if (!parsed)
         return std::nullopt;
     if (name == "AXMenuItemCmdChar" && parsed->character)
@@ -215,24 +221,32 @@ std::optional<std::string> AtspiAccessibility::busNameOf(AtspiApplicationState& 
     return app.busName;
 }
 
-AXResult<std::shared_ptr<const AtspiMenuSnapshot>> AtspiAccessibility::snapshotOf(AtspiApplicationState& app,
-                                                                                  AtspiCalls& calls) {
+AXResult<std::shared_ptr<const AtspiMenuSnapshot>>
+AtspiAccessibility::snapshotOf(AtspiApplicationState& app, AtspiCalls& calls, std::uint64_t timeoutUsec) {
     std::lock_guard lock(app.mutex);
     if (app.snapshot)
         return {AXError::success, app.snapshot};
     const auto busName = busNameOf(app, calls);
     if (!busName)
         return {AXError::invalidUIElement, nullptr};
-    auto snapshot = std::make_shared<AtspiMenuSnapshot>();
-    switch (AtspiMenuSnapshot::fetch(calls, *busName, *snapshot)) {
-    case AtspiMenuSnapshot::Outcome::read:
-        app.snapshot = snapshot;
-        return {AXError::success, snapshot};
-    case AtspiMenuSnapshot::Outcome::noMenuBar:
+    if (!app.read)
+        app.read = std::make_unique<AtspiMenuRead>(pool_, *busName, app.pid);
+    switch (app.read->advance(timeoutUsec)) {
+    case AtspiMenuRead::Outcome::read:
+        app.snapshot = app.read->snapshot();
+        app.keyForm = app.read->keyForm();
+        app.read.reset();
+        return {AXError::success, app.snapshot};
+    case AtspiMenuRead::Outcome::noMenuBar:
+        app.read.reset();
         return {AXError::noValue, nullptr};
-    case AtspiMenuSnapshot::Outcome::noAnswer:
+    case AtspiMenuRead::Outcome::stalled:
+        // Kept: asked again, perhaps with a longer timeout, the read goes on where it stopped.
+        return {AXError::cannotComplete, nullptr};
+    case AtspiMenuRead::Outcome::noAnswer:
         break;
     }
+    app.read.reset();
     return {AXError::cannotComplete, nullptr};
 }
 
@@ -270,7 +284,7 @@ AXResult<AXValue> AtspiAccessibility::copyAttributeValue(const AXElementHandle& 
         return {name == "AXTitle" ? AXError::noValue : AXError::attributeUnsupported, {}};
     if (el->kind == AtspiElement::Kind::application) {
         if (name == "AXMenuBar") {
-            auto snapshot = snapshotOf(*el->app, calls);
+            auto snapshot = snapshotOf(*el->app, calls, usec);
             if (!snapshot.ok())
                 return {snapshot.error, {}};
             return {AXError::success, AXElementHandle(std::make_shared<AtspiElement>(
@@ -300,10 +314,12 @@ AXResult<AXValue> AtspiAccessibility::nodeAttribute(const AtspiElement& el, std:
                                                     AtspiCalls& calls) {
     std::shared_ptr<const AtspiMenuSnapshot> snapshot;
     std::optional<std::string> busName;
+    std::optional<AtspiKeyBinding::Form> keyForm;
     {
         std::lock_guard lock(el.app->mutex);
         snapshot = el.app->snapshot;
         busName = el.app->busName;
+        keyForm = el.app->keyForm;
     }
     if (!busName)
         return {AXError::invalidUIElement, {}};
@@ -319,7 +335,8 @@ AXResult<AXValue> AtspiAccessibility::nodeAttribute(const AtspiElement& el, std:
         }
         if (name == "AXTitle")
             return {AXError::success, node->role == atspi::roleSeparator ? std::string() : node->name};
-        auto value = shortcutAttribute(node->keyBinding, name);
+        auto value = shortcutAttribute(node->keyBinding, keyForm.value_or(AtspiKeyBinding::Form::gtk),
+                                       node->name, name);
         return value ? AXResult<AXValue>{AXError::success, std::move(*value)}
                      : AXResult<AXValue>{AXError::noValue, {}};
     }
@@ -338,7 +355,7 @@ AXResult<AXValue> AtspiAccessibility::nodeAttribute(const AtspiElement& el, std:
         if (!own)
             return {calls.stalled() ? AXError::cannotComplete : AXError::failure, {}};
         std::optional<std::uint32_t> parentRole;
-        if (*own == atspi::roleMenu) {
+        if (atspi::isMenuRole(*own)) { // a top-level menu's title, or an item
             std::optional<atspi::Reference> parent;
             once(calls, bus, el.path, properties, "Get", property(atspi::accessibleInterface, "Parent"),
                  [&](sd_bus_message* reply) {
@@ -373,14 +390,32 @@ AXResult<AXValue> AtspiAccessibility::nodeAttribute(const AtspiElement& el, std:
         return result;
     }
     if (isShortcutAttribute(name)) {
+        // The binding, the title its mnemonic refers to, and, once per application, how its toolkit
+        // writes bindings.
         std::optional<std::string> binding;
-        result.error = once(
-            calls, bus, el.path, "org.a11y.atspi.Action", "GetKeyBinding",
+        std::string title;
+        calls.add(
+            bus, el.path, "org.a11y.atspi.Action", "GetKeyBinding",
             [](sd_bus_message* m) { return sd_bus_message_append(m, "i", 0); },
-            [&](sd_bus_message* reply) { return (binding = atspi::readString(reply)).has_value(); });
+            [&](sd_bus_message* reply, int error) {
+                binding = atspi::readString(reply);
+                result.error = binding ? AXError::success : errorFor(error ? error : -EIO);
+            });
+        calls.add(bus, el.path, properties, "Get", property(atspi::accessibleInterface, "Name"),
+                  [&](sd_bus_message* reply, int) { title = atspi::readVariantString(reply).value_or(""); });
+        if (!keyForm)
+            calls.add(bus, atspi::rootPath, properties, "Get",
+                      property(atspi::applicationInterface, "ToolkitName"), [&](sd_bus_message* reply, int) {
+                          keyForm = AtspiKeyBinding::formOf(atspi::readVariantString(reply).value_or(""));
+                      });
+        calls.run();
         if (!result.ok())
             return result;
-        auto value = shortcutAttribute(binding, name);
+        if (keyForm) {
+            std::lock_guard lock(el.app->mutex);
+            el.app->keyForm = keyForm;
+        }
+        auto value = shortcutAttribute(binding, keyForm.value_or(AtspiKeyBinding::Form::gtk), title, name);
         return value ? AXResult<AXValue>{AXError::success, std::move(*value)}
                      : AXResult<AXValue>{AXError::noValue, {}};
     }

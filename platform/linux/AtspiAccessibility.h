@@ -45,8 +45,8 @@ public:
 
 private:
     std::optional<std::string> busNameOf(AtspiApplicationState& app, AtspiCalls& calls);
-    AXResult<std::shared_ptr<const AtspiMenuSnapshot>> snapshotOf(AtspiApplicationState& app,
-                                                                  AtspiCalls& calls);
+    AXResult<std::shared_ptr<const AtspiMenuSnapshot>>
+    snapshotOf(AtspiApplicationState& app, AtspiCalls& calls, std::uint64_t timeoutUsec);
     AXResult<std::vector<AXElementHandle>> children(const AtspiElement& element, AtspiCalls& calls);
     AXResult<AXValue> nodeAttribute(const AtspiElement& element, std::string_view name, AtspiCalls& calls);
 

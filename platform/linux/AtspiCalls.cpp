@@ -1,18 +1,30 @@
 #include "AtspiCalls.h"
 
-#include <chrono>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <ctime>
+#include <chrono>
 
 #include <systemd/sd-bus.h>
 
 namespace pellam::platform {
 
+namespace {
+
+// sd-bus's own limit for a call; the waits below give up long before it.
+constexpr std::uint64_t busCallUsec = 300'000'000;
+
+// Microseconds of the monotonic clock, which sd-bus counts in too.
+std::uint64_t nowUsec() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+} // namespace
+
 struct AtspiCalls::Call {
     AtspiCalls* owner = nullptr;
+    std::uint64_t id = 0;
     std::string destination;
     std::string path;
     const char* interface = nullptr;
@@ -26,7 +38,7 @@ AtspiCalls::AtspiCalls(sd_bus* bus, std::uint64_t timeoutUsec, std::size_t windo
     : bus_(bus), timeoutUsec_(timeoutUsec), window_(window) {}
 
 AtspiCalls::~AtspiCalls() {
-    for (auto& [raw, call] : inFlight_)
+    for (auto& [id, call] : inFlight_)
         sd_bus_slot_unref(call->slot); // no reply handler runs after this
 }
 
@@ -61,7 +73,7 @@ int AtspiCalls::errorOf(sd_bus_message* reply) {
 int AtspiCalls::onReply(sd_bus_message* reply, void* userdata, void*) {
     auto* raw = static_cast<Call*>(userdata);
     AtspiCalls& self = *raw->owner;
-    auto node = self.inFlight_.extract(raw);
+    auto node = self.inFlight_.extract(raw->id);
     if (node.empty())
         return 0;
     std::unique_ptr<Call> call = std::move(node.mapped());
@@ -74,23 +86,23 @@ int AtspiCalls::onReply(sd_bus_message* reply, void* userdata, void*) {
 }
 
 void AtspiCalls::send(std::unique_ptr<Call> call) {
-    if (stalled_) {
-        call->reply(nullptr, -ETIMEDOUT);
-        return;
-    }
     sd_bus_message* message = nullptr;
-    int r = sd_bus_message_new_method_call(bus_, &message, call->destination.c_str(), call->path.c_str(),
-                                           call->interface, call->member);
+    const char* destination = call->destination.empty() ? nullptr : call->destination.c_str();
+    int r = sd_bus_message_new_method_call(bus_, &message, destination, call->path.c_str(), call->interface,
+                                           call->member);
     if (r >= 0 && call->arguments)
         r = call->arguments(message);
     if (r >= 0) {
         // The reply handler owns the call from here on.
         Call* raw = call.get();
+        raw->id = nextId_++;
         r = sd_bus_call_async(bus_, &raw->slot, message,
                               reinterpret_cast<sd_bus_message_handler_t>(&AtspiCalls::onReply), raw,
-                              timeoutUsec_);
-        if (r >= 0)
-            inFlight_.emplace(raw, std::move(call));
+                              busCallUsec);
+        if (r >= 0) {
+            sent_.emplace_back(raw->id, nowUsec());
+            inFlight_.emplace(raw->id, std::move(call));
+        }
     }
     sd_bus_message_unref(message);
     if (r < 0 && call)
@@ -100,45 +112,60 @@ void AtspiCalls::send(std::unique_ptr<Call> call) {
 void AtspiCalls::failInFlight(int error) {
     auto calls = std::move(inFlight_);
     inFlight_.clear();
-    for (auto& [raw, call] : calls) {
+    sent_.clear();
+    for (auto& [id, call] : calls) {
         sd_bus_slot_unref(call->slot);
         call->reply(nullptr, error);
     }
 }
 
-void AtspiCalls::run() {
+void AtspiCalls::failQueued(int error) {
+    // A failing call's handler may queue more.
+    while (!queued_.empty()) {
+        auto call = std::move(queued_.front());
+        queued_.pop_front();
+        call->reply(nullptr, error);
+    }
+}
+
+bool AtspiCalls::wait(std::uint64_t timeoutUsec) {
+    const std::uint64_t start = nowUsec();
+    stalled_ = false;
     while (!queued_.empty() || !inFlight_.empty()) {
         while (!queued_.empty() && inFlight_.size() < window_) {
             auto call = std::move(queued_.front());
             queued_.pop_front();
             send(std::move(call));
         }
-        if (inFlight_.empty())
+        while (!sent_.empty() && !inFlight_.contains(sent_.front().first))
+            sent_.pop_front();
+        if (sent_.empty())
             continue;
-        int r = sd_bus_process(bus_, nullptr);
-        if (r == 0) {
-            // Wait no longer than the earliest pending call may take; its timeout is then delivered.
-            std::uint64_t until = UINT64_MAX;
-            std::uint64_t wait = UINT64_MAX;
-            if (sd_bus_get_timeout(bus_, &until) > 0 && until != UINT64_MAX) {
-                // sd-bus counts in microseconds of the monotonic clock, which steady_clock reads.
-                const auto nowUsec =
-                    static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                                   std::chrono::steady_clock::now().time_since_epoch())
-                                                   .count());
-                wait = until > nowUsec ? until - nowUsec : 0;
-            }
-            r = sd_bus_wait(bus_, std::min<std::uint64_t>(wait, 50'000));
+        const std::uint64_t deadline = std::max(sent_.front().second, start) + timeoutUsec;
+        const std::uint64_t now = nowUsec();
+        if (now >= deadline) {
+            stalled_ = true;
+            return false;
         }
+        int r = sd_bus_process(bus_, nullptr);
+        if (r == 0)
+            r = sd_bus_wait(bus_, deadline - now);
         if (r < 0 && r != -EINTR) {
-            // The connection broke: the pending replies never come.
+            // The connection broke: the pending replies never come, and nothing more can be sent.
             stalled_ = true;
             failInFlight(-ENXIO);
+            failQueued(-ENXIO);
         }
     }
-    for (auto& call : queued_)
-        call->reply(nullptr, -ETIMEDOUT);
-    queued_.clear();
+    return true;
+}
+
+void AtspiCalls::run() {
+    if (wait(timeoutUsec_))
+        return;
+    failInFlight(-ETIMEDOUT);
+    failQueued(-ETIMEDOUT);
+    stalled_ = true;
 }
 
 } // namespace pellam::platform

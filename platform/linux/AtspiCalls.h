@@ -12,9 +12,9 @@ struct sd_bus_message;
 
 namespace pellam::platform {
 
-// Method calls on one bus connection, many in flight at once. Each call gets its own timeout counted
-// from when it is sent; once one call times out the target is taken as stalled and the calls not yet
-// sent fail at once, so a stalled application costs one timeout, not one per call.
+// Method calls on one connection, many in flight at once. Each call gets its own timeout counted from
+// when it is sent; once one call times out the target is taken as stalled and the calls not yet sent
+// fail at once, so a stalled application costs one timeout, not one per call.
 class AtspiCalls {
 public:
     // Fills in the call's arguments; returns a negative errno on failure.
@@ -22,6 +22,8 @@ public:
     // Receives the reply, or nullptr and a negative errno (-ETIMEDOUT when the target did not answer).
     using Reply = std::function<void(sd_bus_message* reply, int error)>;
 
+    // The connection is a bus (calls name their destination) or a direct connection to one application
+    // (the destination is left empty).
     AtspiCalls(sd_bus* bus, std::uint64_t timeoutUsec, std::size_t window = 512);
     ~AtspiCalls();
     AtspiCalls(const AtspiCalls&) = delete;
@@ -30,8 +32,14 @@ public:
     // Queues a call. Reply handlers may queue further calls.
     void add(std::string destination, std::string path, const char* interface, const char* member,
              Arguments arguments, Reply reply);
-    // Sends and awaits every queued call, including those queued by reply handlers.
+    // Sends and awaits every queued call, including those queued by reply handlers. Calls still
+    // unanswered when the target stalls fail with -ETIMEDOUT.
     void run();
+    // Like run(), but a stall leaves the unanswered calls pending: a later wait, perhaps with a longer
+    // timeout, goes on where this one stopped, and an answer already under way is not asked for again.
+    // A call's time counts from when it was sent or from the start of this wait, whichever is later.
+    // True once every call is answered.
+    bool wait(std::uint64_t timeoutUsec);
     bool stalled() const { return stalled_; }
 
     // Maps a call's error to errno: timeouts to -ETIMEDOUT, a vanished peer to -ENXIO.
@@ -42,11 +50,15 @@ private:
     static int onReply(sd_bus_message* reply, void* userdata, void* error);
     void send(std::unique_ptr<Call> call);
     void failInFlight(int error);
+    void failQueued(int error);
 
     sd_bus* bus_;
     std::uint64_t timeoutUsec_;
     std::size_t window_;
-    std::unordered_map<Call*, std::unique_ptr<Call>> inFlight_;
+    std::uint64_t nextId_ = 0;
+    std::unordered_map<std::uint64_t, std::unique_ptr<Call>> inFlight_;
+    // Ids and send times of calls in flight, oldest first; answered ones are dropped lazily.
+    std::deque<std::pair<std::uint64_t, std::uint64_t>> sent_;
     bool stalled_ = false;
     std::deque<std::unique_ptr<Call>> queued_;
 };

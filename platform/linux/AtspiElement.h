@@ -7,19 +7,24 @@
 #include <optional>
 #include <string>
 
+#include "AtspiKeyBinding.h"
+#include "AtspiMenuRead.h"
 #include "AtspiMenuSnapshot.h"
 #include "platform/Accessibility.h"
 
 namespace pellam::platform {
 
 // What one createApplication (or one hit test) learned about an application: its bus name, found on
-// first use, and its menu bar read in bulk on first use. Shared by every handle reached from it, so a
-// new createApplication starts afresh and nothing read earlier goes stale across reads.
+// first use, and its menu bar read in bulk on first use (a read the application was too slow for is
+// kept, to go on with when asked again). Shared by every handle reached from it, so a new
+// createApplication starts afresh and nothing read earlier goes stale across reads.
 struct AtspiApplicationState {
     explicit AtspiApplicationState(std::int32_t pid) : pid(pid) {}
     const std::int32_t pid;
     std::mutex mutex;
     std::optional<std::string> busName;
+    std::optional<AtspiKeyBinding::Form> keyForm;
+    std::unique_ptr<AtspiMenuRead> read;
     std::shared_ptr<const AtspiMenuSnapshot> snapshot;
 };
 

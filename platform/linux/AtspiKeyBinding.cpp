@@ -3,6 +3,9 @@
 #include <array>
 #include <utility>
 
+#include <QKeySequence>
+#include <QString>
+
 #include <xkbcommon/xkbcommon.h>
 
 namespace pellam::platform {
@@ -37,9 +40,36 @@ std::optional<std::int64_t> modifierBit(std::string_view name) {
     return std::nullopt;
 }
 
+// Qt's named keys with the virtual key code of the same key.
+constexpr std::array<std::pair<int, std::int64_t>, 30> qtNamedKeys{{
+    {Qt::Key_Return, 36},  {Qt::Key_Enter, 76},     {Qt::Key_Tab, 48},     {Qt::Key_Backtab, 48},
+    {Qt::Key_Space, 49},   {Qt::Key_Backspace, 51}, {Qt::Key_Escape, 53},  {Qt::Key_F1, 122},
+    {Qt::Key_F2, 120},     {Qt::Key_F3, 99},        {Qt::Key_F4, 118},     {Qt::Key_F5, 96},
+    {Qt::Key_F6, 97},      {Qt::Key_F7, 98},        {Qt::Key_F8, 100},     {Qt::Key_F9, 101},
+    {Qt::Key_F10, 109},    {Qt::Key_F11, 103},      {Qt::Key_F12, 111},    {Qt::Key_Help, 114},
+    {Qt::Key_Insert, 114}, {Qt::Key_Home, 115},     {Qt::Key_PageUp, 116}, {Qt::Key_Delete, 117},
+    {Qt::Key_End, 119},    {Qt::Key_PageDown, 121}, {Qt::Key_Left, 123},   {Qt::Key_Right, 124},
+    {Qt::Key_Down, 125},   {Qt::Key_Up, 126},
+}};
+
+// The one character after "Alt+", if that is all the text holds.
+std::optional<std::string_view> altCharacter(std::string_view text) {
+    constexpr std::string_view alt = "Alt+";
+    if (!text.starts_with(alt) || text.size() == alt.size())
+        return std::nullopt;
+    const auto rest = text.substr(alt.size());
+    const auto lead = static_cast<unsigned char>(rest.front());
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    return rest.size() == length ? std::optional(rest) : std::nullopt;
+}
+
 } // namespace
 
-std::optional<AtspiKeyBinding> AtspiKeyBinding::parse(std::string_view binding) {
+std::optional<AtspiKeyBinding> AtspiKeyBinding::parse(std::string_view binding, Form form,
+                                                      std::string_view title) {
+    if (form == Form::qt)
+        return parseQt(binding, title);
+
     const auto first = binding.find(';');
     if (first == std::string_view::npos)
         return std::nullopt;
@@ -85,6 +115,46 @@ std::optional<AtspiKeyBinding> AtspiKeyBinding::parseAccelerator(std::string_vie
     if (written <= 1 || static_cast<unsigned char>(text[0]) < 0x20 || text[0] == 0x7F)
         return std::nullopt;
     result.character = std::string(text.data());
+    return result;
+}
+
+std::optional<AtspiKeyBinding> AtspiKeyBinding::parseQt(std::string_view text, std::string_view title) {
+    // A mnemonic is "Alt+" and the very character the title marks; a shortcut names its key in capitals.
+    if (const auto mnemonic = altCharacter(text); mnemonic && title.find(*mnemonic) != std::string_view::npos)
+        return std::nullopt;
+    const auto sequence = QKeySequence::fromString(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QKeySequence::PortableText);
+    // A sequence of several key presses ("Ctrl+K, Ctrl+C") is no single combination.
+    if (sequence.count() != 1)
+        return std::nullopt;
+    const QKeyCombination combination = sequence[0];
+    const int key = combination.key();
+    if (key == Qt::Key_unknown || key == 0)
+        return std::nullopt;
+
+    AtspiKeyBinding result;
+    const auto modifiers = combination.keyboardModifiers();
+    if (modifiers.testFlag(Qt::ShiftModifier))
+        result.modifiers |= shiftBit;
+    if (modifiers.testFlag(Qt::AltModifier))
+        result.modifiers |= optionBit;
+    if (modifiers.testFlag(Qt::ControlModifier))
+        result.modifiers |= controlBit;
+    if (!modifiers.testFlag(Qt::MetaModifier))
+        result.modifiers |= noCommandBit;
+
+    for (const auto& [named, code] : qtNamedKeys) {
+        if (key == named) {
+            result.virtualKey = code;
+            return result;
+        }
+    }
+    // Printable keys are their Unicode character; the other named keys (media, function keys past F12)
+    // have nothing to show.
+    if (key >= Qt::Key_Escape || key < 0x20 || key == 0x7F)
+        return std::nullopt;
+    const char32_t character = static_cast<char32_t>(key);
+    result.character = QString::fromUcs4(&character, 1).toStdString();
     return result;
 }
 

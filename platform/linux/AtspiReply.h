@@ -60,45 +60,6 @@ inline std::optional<std::vector<Reference>> readReferences(sd_bus_message* m) {
     return out;
 }
 
-// The Name and ChildCount of an accessible's property list (GetAll); absent unless both are there.
-struct NameAndCount {
-    std::string name;
-    std::int32_t childCount = 0;
-};
-
-inline std::optional<NameAndCount> readNameAndCount(sd_bus_message* m) {
-    if (!m || sd_bus_message_enter_container(m, SD_BUS_TYPE_ARRAY, "{sv}") < 0)
-        return std::nullopt;
-    NameAndCount out;
-    bool name = false;
-    bool count = false;
-    int r = 0;
-    while ((r = sd_bus_message_enter_container(m, SD_BUS_TYPE_DICT_ENTRY, "sv")) > 0) {
-        const char* key = nullptr;
-        if (sd_bus_message_read(m, "s", &key) < 0 || !key)
-            return std::nullopt;
-        const std::string_view k(key);
-        if (k == "Name") {
-            const char* text = nullptr;
-            if (sd_bus_message_read(m, "v", "s", &text) < 0 || !text)
-                return std::nullopt;
-            out.name = text;
-            name = true;
-        } else if (k == "ChildCount") {
-            if (sd_bus_message_read(m, "v", "i", &out.childCount) < 0)
-                return std::nullopt;
-            count = true;
-        } else if (sd_bus_message_skip(m, "v") < 0) {
-            return std::nullopt;
-        }
-        if (sd_bus_message_exit_container(m) < 0)
-            return std::nullopt;
-    }
-    if (r < 0 || sd_bus_message_exit_container(m) < 0 || !name || !count)
-        return std::nullopt;
-    return out;
-}
-
 // A state set: 64 bits in 32-bit words.
 inline std::optional<std::uint64_t> readStates(sd_bus_message* m) {
     const void* data = nullptr;
@@ -112,6 +73,52 @@ inline std::optional<std::uint64_t> readStates(sd_bus_message* m) {
     if (size >= 8)
         states |= static_cast<std::uint64_t>(words[1]) << 32;
     return states;
+}
+
+// One accessible as an application's cache lists it (org.a11y.atspi.Cache GetItems).
+struct CacheItem {
+    std::string path;
+    std::string parent;
+    std::int32_t indexInParent = -1; // -1 when the toolkit does not know
+    std::int32_t childCount = 0;
+    std::string name;
+    std::uint32_t role = 0;
+    std::uint64_t states = 0;
+};
+
+// The items of a GetItems reply in the form the ATK bridge gives; absent for any other form (Qt lists
+// none, in a form of its own).
+inline std::optional<std::vector<CacheItem>> readCacheItems(sd_bus_message* m) {
+    constexpr std::string_view form = "a((so)(so)(so)iiassusau)";
+    const char* signature = m ? sd_bus_message_get_signature(m, 1) : nullptr;
+    if (!signature || form != signature ||
+        sd_bus_message_enter_container(m, SD_BUS_TYPE_ARRAY, "((so)(so)(so)iiassusau)") < 0)
+        return std::nullopt;
+    std::vector<CacheItem> out;
+    int r = 0;
+    while ((r = sd_bus_message_enter_container(m, SD_BUS_TYPE_STRUCT, "(so)(so)(so)iiassusau")) > 0) {
+        const char* path = nullptr;
+        const char* parent = nullptr;
+        const char* ignored = nullptr;
+        const char* name = nullptr;
+        CacheItem item;
+        if (sd_bus_message_read(m, "(so)(so)(so)ii", &ignored, &path, &ignored, &ignored, &ignored, &parent,
+                                &item.indexInParent, &item.childCount) < 0 ||
+            sd_bus_message_skip(m, "as") < 0 || sd_bus_message_read(m, "su", &name, &item.role) < 0 ||
+            sd_bus_message_skip(m, "s") < 0 || !path || !parent || !name)
+            return std::nullopt;
+        auto states = readStates(m);
+        if (!states || sd_bus_message_exit_container(m) < 0)
+            return std::nullopt;
+        item.path = path;
+        item.parent = parent;
+        item.name = name;
+        item.states = *states;
+        out.push_back(std::move(item));
+    }
+    if (r < 0 || sd_bus_message_exit_container(m) < 0)
+        return std::nullopt;
+    return out;
 }
 
 struct Extents {

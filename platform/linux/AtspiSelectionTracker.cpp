@@ -110,7 +110,7 @@ int AtspiSelectionTracker::onSignal(sd_bus_message* m, void* userdata, void*) {
     std::int32_t detail1 = 0;
     std::int32_t detail2 = 0;
     if (sd_bus_message_read(m, "sii", &detail, &detail1, &detail2) < 0 || !detail ||
-        std::strcmp(detail, "selected") != 0)
+        (std::strcmp(detail, "selected") != 0 && std::strcmp(detail, "focused") != 0))
         return 0;
     const char* sender = sd_bus_message_get_sender(m);
     const char* path = sd_bus_message_get_path(m);
@@ -177,13 +177,19 @@ void AtspiSelectionTracker::run() {
         }
         bus_ = bus.get();
         sd_bus_set_method_call_timeout(bus_, requestUsec);
-        sd_bus_slot* match = nullptr;
+        sd_bus_slot* selected = nullptr;
+        sd_bus_slot* focused = nullptr;
         int r = sd_bus_add_match(
-            bus_, &match,
-            "type='signal',interface='org.a11y.atspi.Event.Object',member='StateChanged',"
-            "arg0='selected'",
+            bus_, &selected,
+            "type='signal',interface='org.a11y.atspi.Event.Object',member='StateChanged',arg0='selected'",
             reinterpret_cast<sd_bus_message_handler_t>(&AtspiSelectionTracker::onSignal), this);
-        // Toolkits send events only for kinds some listener registered with the registry.
+        if (r >= 0)
+            r = sd_bus_add_match(
+                bus_, &focused,
+                "type='signal',interface='org.a11y.atspi.Event.Object',member='StateChanged',arg0='focused'",
+                reinterpret_cast<sd_bus_message_handler_t>(&AtspiSelectionTracker::onSignal), this);
+        // Toolkits send events only for kinds some listener registered with the registry; Qt sends every
+        // state change, focus too, once any of them is asked for.
         if (r >= 0)
             r = sd_bus_call_method(bus_, "org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
                                    "org.a11y.atspi.Registry", "RegisterEvent", nullptr, nullptr, "sass",
@@ -195,7 +201,8 @@ void AtspiSelectionTracker::run() {
                 r = -errno;
         }
         listening_ = false;
-        sd_bus_slot_unref(match);
+        sd_bus_slot_unref(selected);
+        sd_bus_slot_unref(focused);
         bus.reset(); // pending extents requests are dropped with their connection
         bus_ = nullptr;
     }

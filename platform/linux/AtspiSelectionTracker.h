@@ -15,7 +15,8 @@ namespace pellam::platform {
 
 // Remembers the menu items that were last selected and where they were on screen. A popup menu lies
 // outside its application's windows, so hit tests cannot reach its items; the item under the pointer is
-// the one the toolkit marked selected. Listens on its own connection in its own thread.
+// the one the toolkit marked: GTK selects it, Qt focuses it. Listens on its own connection in its own
+// thread.
 class AtspiSelectionTracker {
 public:
     using Clock = std::chrono::steady_clock;

@@ -29,7 +29,15 @@ using pellam::fixture::FixtureMenus;
 using pellam::platform::AtspiAccessibility;
 using pellam::platform::AtspiKeyBinding;
 using pellam::test::FixtureProcess;
+using Toolkit = pellam::test::FixtureProcess::Toolkit;
 using Command = std::tuple<std::string, std::string, std::string>; // menu, title, shortcut shown
+
+// Both fixture apps show the same menus: the GTK one and its Qt twin.
+class AtspiAccessibilityTest : public testing::TestWithParam<Toolkit> {};
+
+std::string toolkitName(const testing::TestParamInfo<Toolkit>& info) {
+    return info.param == Toolkit::Qt ? "Qt" : "Gtk";
+}
 
 FixtureMenus menus(const std::string& name) {
     std::string error;
@@ -81,8 +89,8 @@ std::optional<pellam::platform::AXPoint> centre(const AXElement& element) {
     return pellam::platform::AXPoint{position->x + size->width / 2, position->y + size->height / 2};
 }
 
-TEST(AtspiAccessibility, ScraperReadsTheDeclaredCommandsInMenuBarOrder) {
-    auto app = FixtureProcess::launch("full.json");
+TEST_P(AtspiAccessibilityTest, ScraperReadsTheDeclaredCommandsInMenuBarOrder) {
+    auto app = FixtureProcess::launch(GetParam(), "full.json");
     ASSERT_TRUE(app);
     AtspiAccessibility ax;
     const auto declared = menus("full.json");
@@ -120,10 +128,10 @@ void waitUntilListening(const AtspiAccessibility& ax) {
     ASSERT_TRUE(ax.listening());
 }
 
-TEST(AtspiAccessibility, LargeMenuReadsWhole) {
+TEST_P(AtspiAccessibilityTest, LargeMenuReadsWhole) {
     AtspiAccessibility ax;
     waitUntilListening(ax);
-    auto app = FixtureProcess::launch("large.json");
+    auto app = FixtureProcess::launch(GetParam(), "large.json");
     ASSERT_TRUE(app);
     const auto expected = expectedCommands("large.json");
     ASSERT_GT(expected.size(), 3800u);
@@ -138,10 +146,10 @@ TEST(AtspiAccessibility, LargeMenuReadsWhole) {
     }
 }
 
-TEST(AtspiAccessibility, ItemLimitTruncatesTheBigMenu) {
+TEST_P(AtspiAccessibilityTest, ItemLimitTruncatesTheBigMenu) {
     AtspiAccessibility ax;
     waitUntilListening(ax);
-    auto app = FixtureProcess::launch("big.json");
+    auto app = FixtureProcess::launch(GetParam(), "big.json");
     ASSERT_TRUE(app);
     const auto expected = expectedCommands("big.json");
 
@@ -160,8 +168,8 @@ TEST(AtspiAccessibility, ItemLimitTruncatesTheBigMenu) {
     }
 }
 
-TEST(AtspiAccessibility, ElementAtPointOverTitleAndOpenMenuItem) {
-    auto app = FixtureProcess::launch("full.json");
+TEST_P(AtspiAccessibilityTest, ElementAtPointOverTitleAndOpenMenuItem) {
+    auto app = FixtureProcess::launch(GetParam(), "full.json");
     ASSERT_TRUE(app);
     AtspiAccessibility ax;
     const auto root = AXElement::application(ax, app->pid(), 2.0f);
@@ -212,8 +220,8 @@ TEST(AtspiAccessibility, ElementAtPointOverTitleAndOpenMenuItem) {
     EXPECT_EQ(picked->title(), item->title());
 }
 
-TEST(AtspiAccessibility, StalledAppFailsRequestsAfterTheirTimeout) {
-    auto app = FixtureProcess::launch("full.json");
+TEST_P(AtspiAccessibilityTest, StalledAppFailsRequestsAfterTheirTimeout) {
+    auto app = FixtureProcess::launch(GetParam(), "full.json");
     ASSERT_TRUE(app);
     AtspiAccessibility ax;
     ASSERT_EQ(kill(app->pid(), SIGSTOP), 0);
@@ -232,8 +240,8 @@ TEST(AtspiAccessibility, StalledAppFailsRequestsAfterTheirTimeout) {
     kill(app->pid(), SIGCONT);
 }
 
-TEST(AtspiAccessibility, AppThatExitsGivesAbsentValues) {
-    auto app = FixtureProcess::launch("full.json");
+TEST_P(AtspiAccessibilityTest, AppThatExitsGivesAbsentValues) {
+    auto app = FixtureProcess::launch(GetParam(), "full.json");
     ASSERT_TRUE(app);
     AtspiAccessibility ax;
     const auto root = AXElement::application(ax, app->pid(), 1.0f);
@@ -252,6 +260,9 @@ TEST(AtspiAccessibility, AppThatExitsGivesAbsentValues) {
     EXPECT_TRUE(result.commands.empty());
     EXPECT_TRUE(result.truncated);
 }
+
+INSTANTIATE_TEST_SUITE_P(Toolkits, AtspiAccessibilityTest, testing::Values(Toolkit::Gtk, Toolkit::Qt),
+                         toolkitName);
 
 TEST(AtspiAccessibility, TrustNeedsTheAccessibilityBus) {
     EXPECT_TRUE(AtspiAccessibility().isProcessTrusted());

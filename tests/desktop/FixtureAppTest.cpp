@@ -1,5 +1,6 @@
 #include "FixtureMenus.h"
 #include "support/CommandOutput.h"
+#include "support/FixtureChecks.h"
 #include "support/FixtureProcess.h"
 #include "support/TempDir.h"
 
@@ -18,24 +19,7 @@ namespace {
 using fixture::FixtureItem;
 using fixture::FixtureMenus;
 using nlohmann::json;
-
-FixtureMenus load(const std::string& name) {
-    std::string error;
-    auto menus = FixtureMenus::load(FixtureProcess::menusFile(name), error);
-    EXPECT_TRUE(menus) << error;
-    return menus.value_or(FixtureMenus{});
-}
-
-// The menu bar as pyatspi reads it, or null when it could not.
-json readMenuBar(pid_t pid, const std::string& options = {}) {
-    const auto result = runCommand("/usr/bin/python3 " PELLAM_DESKTOP_SCRIPTS "/menu_bar.py " +
-                                   std::to_string(pid) + " " + options);
-    if (!result || result->status != 0) {
-        ADD_FAILURE() << "menu_bar.py failed";
-        return nullptr;
-    }
-    return json::parse(result->output, nullptr, false);
-}
+using Toolkit = FixtureProcess::Toolkit;
 
 // The accelerator is the third field of a GTK menu item's key binding: "n;<Alt>f:n;<Primary>n".
 std::string accelerator(const std::string& keyBinding) {
@@ -66,7 +50,7 @@ void expectItems(const std::vector<FixtureItem>& items, const json& nodes, const
 }
 
 TEST(FixtureApp, ShowsItsFileOnTheAccessibilityBus) {
-    const auto menus = load("full.json");
+    const auto menus = loadMenus("full.json");
     auto app = FixtureProcess::launch("full.json", "PellamFixture", "Fixture Window");
     ASSERT_TRUE(app);
 
@@ -81,19 +65,11 @@ TEST(FixtureApp, ShowsItsFileOnTheAccessibilityBus) {
                     menu.title);
     }
 
-    // The class and title the workspace tests identify the window by.
-    const auto window = runCommand("xprop -id \"$(xdotool search --onlyvisible --pid " +
-                                   std::to_string(app->pid()) + " | head -n 1)\" WM_CLASS _NET_WM_NAME");
-    ASSERT_TRUE(window);
-    EXPECT_NE(window->output.find(R"(WM_CLASS(STRING) = "PellamFixture", "PellamFixture")"),
-              std::string::npos)
-        << window->output;
-    EXPECT_NE(window->output.find(R"(_NET_WM_NAME(UTF8_STRING) = "Fixture Window")"), std::string::npos)
-        << window->output;
+    expectClassAndTitle(app->pid(), "PellamFixture", "Fixture Window");
 }
 
 TEST(FixtureApp, FillsALazyMenuWhenItOpens) {
-    const auto menus = load("full.json");
+    const auto menus = loadMenus("full.json");
     const auto lazy =
         std::find_if(menus.menus().begin(), menus.menus().end(), [](auto& m) { return m.fillOnOpen; });
     ASSERT_NE(lazy, menus.menus().end());
@@ -153,16 +129,26 @@ TEST(FixtureApp, RefusesAFileItCannotUse) {
          R"("B": the accelerator "<Bad>b" does not parse)"},
     };
     TempDir dir;
-    for (const auto& c : cases) {
-        const auto file = dir.write("menus.json", c.json);
-        const auto result = runCommand(std::string(PELLAM_FIXTURE_APP) + " " + file.string() + " 2>&1");
-        ASSERT_TRUE(result);
-        EXPECT_EQ(result->status, 2) << c.json;
-        EXPECT_NE(result->output.find(c.message), std::string::npos) << c.json << "\n" << result->output;
+    // The Qt twin refuses the same files in the same words.
+    for (const auto toolkit : {Toolkit::Gtk, Toolkit::Qt}) {
+        const std::string program = FixtureProcess::program(toolkit);
+        for (const auto& c : cases) {
+            const auto file = dir.write("menus.json", c.json);
+            const auto result = runCommand(program + " " + file.string() + " 2>&1");
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->status, 2) << program << " " << c.json;
+            EXPECT_NE(result->output.find(c.message), std::string::npos) << program << " " << c.json << "\n"
+                                                                         << result->output;
 
-        const auto started = std::chrono::steady_clock::now();
-        EXPECT_FALSE(FixtureProcess::launch(file.string())) << c.json;
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << c.json;
+            const auto started = std::chrono::steady_clock::now();
+            EXPECT_FALSE(FixtureProcess::launch(toolkit, file.string())) << program << " " << c.json;
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << program;
+        }
+        // No display is another status than a bad file.
+        const auto result =
+            runCommand("env -u DISPLAY " + program + " " + FixtureProcess::menusFile("full.json").string());
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 1) << program;
     }
 }
 

@@ -2,7 +2,9 @@
 """Prints the menu bar of the application with the given pid as the accessibility bus shows it, as JSON:
 one {"name", "role", "enabled", "keyBinding", "children"} per menu-bar child, down to --depth levels.
 With --open TITLE it first opens that top-level menu and waits until the menu has items.
-Waits up to 10 seconds for the application; exit status 1 when it or the menu does not show up.
+Where the application has several menu bars, the one on screen is printed (showing, visible and with
+room on screen). Waits up to --wait seconds (10) for the application; exit status 1 when it or the menu
+does not show up.
 
 The desktop's own AT-SPI client, pyatspi, serves as the independent reader the tests compare with.
 """
@@ -24,16 +26,38 @@ def find_application(pid):
     return None
 
 
-def find_menu_bar(node, depth=0):
-    if node.getRole() == pyatspi.ROLE_MENU_BAR:
-        return node
-    if depth > 6:
-        return None
+def menu_bars(node, found, depth=0):
+    role = node.getRole()
+    if role == pyatspi.ROLE_MENU_BAR:
+        found.append(node)
+        return
+    if depth > 8 or role in (pyatspi.ROLE_MENU, pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_POPUP_MENU):
+        return
     for child in node:
-        found = find_menu_bar(child, depth + 1) if child is not None else None
-        if found is not None:
-            return found
-    return None
+        if child is not None:
+            menu_bars(child, found, depth + 1)
+
+
+def on_screen(bar):
+    states = bar.getState()
+    if not (states.contains(pyatspi.STATE_SHOWING) and states.contains(pyatspi.STATE_VISIBLE)):
+        return False
+    extents = bar.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return extents.width > 0 and extents.height > 0
+
+
+def find_menu_bar(app):
+    found = []
+    menu_bars(app, found)
+    shown = [bar for bar in found if on_screen(bar)]
+    return (shown or found or [None])[0]
+
+
+def has_items(menu):
+    # GTK lists a menu's items under the menu; Qt under the one popup menu the menu holds.
+    if menu.childCount == 1 and menu[0].getRole() == pyatspi.ROLE_POPUP_MENU:
+        return menu[0].childCount > 0
+    return menu.childCount > 0
 
 
 def describe(node, depth):
@@ -63,8 +87,9 @@ def wait_for(condition, seconds):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("pid", type=int)
-    parser.add_argument("--depth", type=int, default=10)
+    parser.add_argument("--depth", type=int, default=20)
     parser.add_argument("--open")
+    parser.add_argument("--wait", type=float, default=10)
     args = parser.parse_args()
 
     def menu_bar():
@@ -72,7 +97,7 @@ def main():
         bar = find_menu_bar(app) if app is not None else None
         return bar if bar is not None and bar.childCount > 0 else None
 
-    bar = wait_for(menu_bar, 10)
+    bar = wait_for(menu_bar, args.wait)
     if bar is None:
         print("no menu bar for pid %d on the accessibility bus" % args.pid, file=sys.stderr)
         return 1
@@ -82,7 +107,7 @@ def main():
             print("no menu %r" % args.open, file=sys.stderr)
             return 1
         menu.queryAction().doAction(0)
-        if not wait_for(lambda: menu.childCount > 0, 10):
+        if not wait_for(lambda: has_items(menu), 10):
             print("menu %r stayed empty" % args.open, file=sys.stderr)
             return 1
     json.dump([describe(child, args.depth) for child in bar], sys.stdout, ensure_ascii=False)

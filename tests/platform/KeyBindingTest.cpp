@@ -9,8 +9,9 @@ using pellam::KeyCombo;
 using pellam::platform::AtspiKeyBinding;
 
 // The display form of the shortcut a key binding gives, or "" when it gives none.
-std::string shown(std::string_view binding) {
-    auto parsed = AtspiKeyBinding::parse(binding);
+std::string shown(std::string_view binding, AtspiKeyBinding::Form form = AtspiKeyBinding::Form::gtk,
+                  std::string_view title = "Title") {
+    auto parsed = AtspiKeyBinding::parse(binding, form, title);
     if (!parsed)
         return "";
     auto combo = KeyCombo::make(parsed->character, parsed->virtualKey, std::nullopt, parsed->modifiers);
@@ -48,6 +49,50 @@ TEST(AtspiKeyBinding, AcceleratorsBecomeTheShortcutsMenusShow) {
     };
     for (const auto& [binding, expected] : cases)
         EXPECT_EQ(shown(binding), expected) << binding;
+}
+
+TEST(AtspiKeyBinding, QtKeyTextBecomesTheShortcutsMenusShow) {
+    struct Case {
+        std::string_view text;
+        std::string_view title;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"Ctrl+Shift+S", "Save As", "⌃⇧S"},
+        {"Ctrl++", "Zoom In", "⌃+"},
+        {"Ctrl+;", "Comment", "⌃;"},
+        {"Ctrl+,", "Preferences", "⌃,"},
+        {"Meta+Q", "Quit", "⌘Q"},
+        {"Ctrl+Alt+Shift+Meta+Z", "All", "⌃⌥⇧⌘Z"},
+        {"Alt+Right", "Next Tab", "⌥→"},
+        {"Backspace", "Delete Back", "⌫"},
+        {"Esc", "Stop", "⎋"},
+        {"Del", "Delete", "⌦"},
+        {"PgDown", "Next Page", "⇟"},
+        {"Ctrl+Return", "Send", "⌃↩"},
+        {"Ctrl+Num+Enter", "Send", "⌃⌤"},
+        {"F1", "Help", "F1"},
+        {"Ctrl+É", "Accent", "⌃É"},
+        // A key that is not the mnemonic of the title is a shortcut.
+        {"Alt+1", "Tab 2", "⌥1"},
+        {"Alt+F", "Open", "⌥F"},
+        // Qt's mnemonic stands in for a missing shortcut: the title's own character after "Alt+".
+        {"Alt+a", "Save as", ""},
+        {"Alt+F", "File", ""},
+        {"Alt+é", "Préférences", ""},
+        // Nothing that a single key combination could show.
+        {"Ctrl+K, Ctrl+C", "Comment", ""},
+        {"", "Plain", ""},
+        {"Media Play", "Play", ""},
+        {"F25", "Far", ""},
+        {"Strg+S", "Speichern", ""},
+        {"Ctrl+", "Half", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shown(c.text, AtspiKeyBinding::Form::qt, c.title), c.expected)
+            << c.text << " / " << c.title;
+    EXPECT_EQ(AtspiKeyBinding::formOf("Qt"), AtspiKeyBinding::Form::qt);
+    EXPECT_EQ(AtspiKeyBinding::formOf("gtk"), AtspiKeyBinding::Form::gtk);
 }
 
 TEST(AtspiKeyBinding, CommandIsMarkedByTheAbsenceOfItsBit) {

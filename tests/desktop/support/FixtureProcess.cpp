@@ -75,11 +75,21 @@ std::filesystem::path FixtureProcess::menusFile(const std::string& name) {
     return std::filesystem::path(PELLAM_FIXTURE_MENUS) / name;
 }
 
+std::string FixtureProcess::program(Toolkit toolkit) {
+    return toolkit == Toolkit::Qt ? PELLAM_FIXTURE_APP_QT : PELLAM_FIXTURE_APP;
+}
+
 std::optional<FixtureProcess> FixtureProcess::launch(const std::string& menus, const std::string& className,
                                                      const std::string& title,
                                                      std::chrono::milliseconds timeout) {
+    return launch(Toolkit::Gtk, menus, className, title, timeout);
+}
+
+std::optional<FixtureProcess> FixtureProcess::launch(Toolkit toolkit, const std::string& menus,
+                                                     const std::string& className, const std::string& title,
+                                                     std::chrono::milliseconds timeout) {
     const std::string file = menus.find('/') == std::string::npos ? menusFile(menus).string() : menus;
-    std::vector<std::string> args{PELLAM_FIXTURE_APP, file};
+    std::vector<std::string> args{program(toolkit), file};
     if (!className.empty()) {
         args.insert(args.end(), {"--class", className});
     }

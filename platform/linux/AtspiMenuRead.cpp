@@ -1,0 +1,446 @@
+#include "AtspiMenuRead.h"
+
+#include "AtspiRoles.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include <systemd/sd-bus.h>
+
+namespace pellam::platform {
+
+namespace {
+
+using namespace atspi;
+
+constexpr int menuBarSearchDepth = 6; // levels below the application's windows
+constexpr int maxTreeDepth = 16;      // below the menu bar; a menu nests one or two levels per submenu
+
+// Roles whose elements never hold a menu bar: the search does not look inside them.
+bool mayHoldMenuBar(std::uint32_t role) {
+    switch (role) {
+    case 7:  // check box
+    case 11: // combo box
+    case 18: // drawing area
+    case 29: // label
+    case 31: // list
+    case 32: // list item
+    case 42: // progress bar
+    case 43: // push button
+    case 44: // radio button
+    case 48: // scroll bar
+    case 51: // slider
+    case 52: // spin button
+    case 54: // status bar
+    case 55: // table
+    case 56: // table cell
+    case 60: // terminal
+    case 61: // text
+    case 62: // toggle button
+    case 63: // tool bar
+    case 65: // tree
+    case 66: // tree table
+    case 73: // paragraph
+    case 79: // entry
+    case 82: // document frame
+    case 88: // link
+    case 90: // table row
+    case 91: // tree item
+    case 92: // spreadsheet
+    case 93: // presentation
+    case 94: // document text
+    case 95: // web document
+    case 96: // email document
+        return false;
+    default:
+        return !isMenuRole(role) && role != rolePopupMenu && role != roleMenuBar;
+    }
+}
+
+AtspiCalls::Arguments property(const char* interface, const char* name) {
+    return [interface, name](sd_bus_message* m) { return sd_bus_message_append(m, "ss", interface, name); };
+}
+
+int firstAction(sd_bus_message* m) {
+    return sd_bus_message_append(m, "i", 0);
+}
+
+int screenCoordinates(sd_bus_message* m) {
+    return sd_bus_message_append(m, "u", 0u);
+}
+
+// Only a local socket is an address to connect to; anything else (a program to run, a network address)
+// is not followed.
+bool isLocalSocket(std::string_view address) {
+    return (address.starts_with("unix:path=") || address.starts_with("unix:abstract=")) &&
+           address.find(';') == std::string_view::npos;
+}
+
+} // namespace
+
+AtspiMenuRead::AtspiMenuRead(AtspiConnectionPool& pool, std::string busName, std::int32_t pid)
+    : pool_(pool), busName_(std::move(busName)), pid_(pid) {}
+
+AtspiMenuRead::Outcome AtspiMenuRead::advance(std::uint64_t timeoutUsec) {
+    while (true) {
+        if (step_ == Step::start) {
+            auto lease = pool_.acquire(timeoutUsec);
+            if (!lease)
+                return Outcome::noAnswer;
+            lease_.emplace(std::move(*lease));
+            calls_ = std::make_unique<AtspiCalls>(lease_->get(), timeoutUsec);
+        } else {
+            if (!calls_->wait(timeoutUsec))
+                return Outcome::stalled;
+            if (calls_->stalled())
+                return Outcome::noAnswer; // the connection broke
+        }
+        if (auto outcome = step())
+            return *outcome;
+    }
+}
+
+std::optional<AtspiMenuRead::Outcome> AtspiMenuRead::step() {
+    switch (step_) {
+    case Step::start:
+        queueIdentity();
+        step_ = Step::connected;
+        return std::nullopt;
+    case Step::connected:
+        useDirectConnection();
+        queueSurvey();
+        step_ = Step::surveyed;
+        return std::nullopt;
+    case Step::surveyed:
+        if (failed_)
+            return Outcome::noAnswer;
+        queueFrameStates();
+        step_ = Step::framesKnown;
+        return std::nullopt;
+    case Step::framesKnown:
+        if (std::any_of(cache_.begin(), cache_.end(),
+                        [](auto& item) { return item.second.role == roleMenuBar; }))
+            return locateFromCache();
+        level_.clear();
+        for (std::size_t i = 0; i < frames_.size(); ++i)
+            level_.push_back({frames_[i], i, 0, 0, {}, false});
+        queueSearchLevel();
+        step_ = Step::searching;
+        return std::nullopt;
+    case Step::searching:
+        return searchLevel();
+    case Step::placing:
+        return choose();
+    case Step::reading: {
+        const auto* bar = nodes_.find(menuBar_) == nodes_.end() ? nullptr : &nodes_.at(menuBar_);
+        if (!bar || !bar->readable)
+            return Outcome::noAnswer;
+        snapshot_ = std::make_shared<AtspiMenuSnapshot>(menuBar_, std::move(nodes_));
+        step_ = Step::done;
+        return Outcome::read;
+    }
+    case Step::done:
+        break;
+    }
+    return snapshot_ ? Outcome::read : Outcome::noAnswer;
+}
+
+void AtspiMenuRead::add(const std::string& path, const char* interface, const char* member,
+                        AtspiCalls::Arguments arguments, AtspiCalls::Reply reply) {
+    // A direct connection leads to the application only: its calls name no destination.
+    calls_->add(direct_ ? std::string() : busName_, path, interface, member, std::move(arguments),
+                std::move(reply));
+}
+
+void AtspiMenuRead::queueIdentity() {
+    // Qt writes key bindings in its own form; the ATK bridge (GTK, LibreOffice, ...) in GTK's.
+    add(rootPath, propertiesInterface, "Get", property(applicationInterface, "ToolkitName"),
+        [this](sd_bus_message* reply, int) {
+            keyForm_ = AtspiKeyBinding::formOf(readVariantString(reply).value_or(""));
+        });
+    // Toolkits that offer a connection of their own answer many requests faster on it.
+    add(rootPath, applicationInterface, "GetApplicationBusAddress", nullptr,
+        [this](sd_bus_message* reply, int) {
+            if (auto address = readString(reply); address && isLocalSocket(*address))
+                directAddress_ = std::move(address);
+        });
+}
+
+void AtspiMenuRead::useDirectConnection() {
+    if (!directAddress_)
+        return;
+    sd_bus* raw = nullptr;
+    if (sd_bus_new(&raw) < 0)
+        return;
+    AtspiConnectionPool::Bus bus(raw);
+    if (sd_bus_set_address(raw, directAddress_->c_str()) < 0 || sd_bus_start(raw) < 0)
+        return;
+    // The socket must belong to the application asked about, not to whoever named it.
+    sd_bus_creds* creds = nullptr;
+    pid_t peer = 0;
+    const bool same = sd_bus_get_owner_creds(raw, SD_BUS_CREDS_PID, &creds) >= 0 &&
+                      sd_bus_creds_get_pid(creds, &peer) >= 0 && peer == pid_;
+    sd_bus_creds_unref(creds);
+    if (!same)
+        return;
+    direct_ = std::move(bus);
+    calls_ = std::make_unique<AtspiCalls>(direct_.get(), 0);
+    lease_.reset();
+}
+
+void AtspiMenuRead::queueSurvey() {
+    // Toolkits without such a cache answer with an empty list or an error; either way the windows are
+    // searched instead.
+    add(cachePath, "org.a11y.atspi.Cache", "GetItems", nullptr, [this](sd_bus_message* reply, int) {
+        auto items = readCacheItems(reply);
+        if (!items)
+            return;
+        for (auto& item : *items) {
+            std::string path = item.path;
+            cache_.insert_or_assign(std::move(path), std::move(item));
+        }
+        for (const auto& [path, item] : cache_)
+            cachedChildren_[item.parent].push_back(&item);
+    });
+    add(rootPath, accessibleInterface, "GetChildren", nullptr, [this](sd_bus_message* reply, int) {
+        auto refs = readReferences(reply);
+        failed_ = !refs;
+        if (refs)
+            for (auto& ref : *refs)
+                frames_.push_back(std::move(ref.path));
+    });
+}
+
+void AtspiMenuRead::queueFrameStates() {
+    frameStates_.assign(frames_.size(), 0);
+    for (std::size_t i = 0; i < frames_.size(); ++i) {
+        if (auto cached = cache_.find(frames_[i]); cached != cache_.end()) {
+            frameStates_[i] = cached->second.states;
+            continue;
+        }
+        add(frames_[i], accessibleInterface, "GetState", nullptr,
+            [this, i](sd_bus_message* reply, int) { frameStates_[i] = readStates(reply).value_or(0); });
+    }
+}
+
+std::optional<AtspiMenuRead::Outcome> AtspiMenuRead::locateFromCache() {
+    for (const auto& [path, item] : cache_) {
+        if (item.role != roleMenuBar)
+            continue;
+        // The window it lies in: the ancestor right below the application.
+        std::string top = path;
+        for (int hops = 0; hops < 64; ++hops) {
+            auto it = cache_.find(top);
+            if (it == cache_.end() || it->second.parent == rootPath)
+                break;
+            top = it->second.parent;
+        }
+        const auto frame = std::find(frames_.begin(), frames_.end(), top) - frames_.begin();
+        candidates_.push_back({path, static_cast<std::size_t>(frame), item.states, std::nullopt});
+    }
+    // Windows in order, so that the choice does not depend on how the cache lists its items.
+    std::sort(candidates_.begin(), candidates_.end(),
+              [](const Candidate& a, const Candidate& b) { return a.frame < b.frame; });
+    if (candidates_.size() > 1 && queuePlaces(0)) {
+        step_ = Step::placing;
+        return std::nullopt;
+    }
+    return choose();
+}
+
+void AtspiMenuRead::queueSearchLevel() {
+    for (std::size_t i = 0; i < level_.size(); ++i) {
+        const std::string& path = level_[i].path;
+        add(path, accessibleInterface, "GetRole", nullptr, [this, i](sd_bus_message* reply, int) {
+            auto role = readUint(reply);
+            level_[i].role = role.value_or(0);
+            level_[i].answered = role.has_value();
+        });
+        add(path, accessibleInterface, "GetChildren", nullptr, [this, i](sd_bus_message* reply, int) {
+            if (auto refs = readReferences(reply))
+                for (auto& ref : *refs)
+                    level_[i].children.push_back(std::move(ref.path));
+        });
+        add(path, accessibleInterface, "GetState", nullptr,
+            [this, i](sd_bus_message* reply, int) { level_[i].states = readStates(reply).value_or(0); });
+    }
+}
+
+std::optional<AtspiMenuRead::Outcome> AtspiMenuRead::searchLevel() {
+    if (placed_) {
+        // The menu bars of the level above have their places: one on screen in the window in front ends
+        // the search.
+        placed_ = false;
+        const bool anyActive =
+            std::any_of(frameStates_.begin(), frameStates_.end(),
+                        [](std::uint64_t states) { return hasState(states, stateActive); });
+        for (const auto& candidate : candidates_) {
+            const bool active =
+                candidate.frame < frameStates_.size() && hasState(frameStates_[candidate.frame], stateActive);
+            if (onScreen(candidate) && (active || !anyActive))
+                return choose();
+        }
+    } else {
+        std::vector<SearchNode> next;
+        const std::size_t before = candidates_.size();
+        for (auto& node : level_) {
+            if (node.role == roleMenuBar) {
+                candidates_.push_back({node.path, node.frame, node.states, std::nullopt});
+                continue;
+            }
+            if (!node.answered || !mayHoldMenuBar(node.role))
+                continue;
+            for (auto& child : node.children)
+                next.push_back({std::move(child), node.frame, 0, 0, {}, false});
+        }
+        level_ = std::move(next);
+        ++searchDepth_;
+        if (queuePlaces(before)) {
+            placed_ = true;
+            return std::nullopt;
+        }
+    }
+    if (level_.empty() || searchDepth_ > menuBarSearchDepth)
+        return choose();
+    queueSearchLevel();
+    return std::nullopt;
+}
+
+bool AtspiMenuRead::queuePlaces(std::size_t from) {
+    bool queued = false;
+    for (std::size_t i = from; i < candidates_.size(); ++i) {
+        if (!hasState(candidates_[i].states, stateShowing) || !hasState(candidates_[i].states, stateVisible))
+            continue;
+        add(candidates_[i].path, "org.a11y.atspi.Component", "GetExtents", screenCoordinates,
+            [this, i](sd_bus_message* reply, int) { candidates_[i].extents = readExtents(reply); });
+        queued = true;
+    }
+    return queued;
+}
+
+bool AtspiMenuRead::onScreen(const Candidate& candidate) const {
+    // Showing and visible, and with room on screen: LibreOffice keeps a menu bar of its own beside the
+    // one it shows, showing and visible too, but with no height.
+    return hasState(candidate.states, stateShowing) && hasState(candidate.states, stateVisible) &&
+           (!candidate.extents || (candidate.extents->width > 0 && candidate.extents->height > 0));
+}
+
+std::optional<AtspiMenuRead::Outcome> AtspiMenuRead::choose() {
+    // On screen first, then in the window in front, then the first found. A lone hidden menu bar is
+    // read too: its shortcuts work while it is hidden.
+    const Candidate* best = nullptr;
+    auto rank = [&](const Candidate& c) {
+        const bool active = c.frame < frameStates_.size() && hasState(frameStates_[c.frame], stateActive);
+        return std::pair(onScreen(c), active);
+    };
+    for (const auto& candidate : candidates_)
+        if (!best || rank(candidate) > rank(*best))
+            best = &candidate;
+    if (!best)
+        return Outcome::noMenuBar;
+    menuBar_ = best->path;
+    queueTree();
+    step_ = Step::reading;
+    return std::nullopt;
+}
+
+void AtspiMenuRead::queueTree() {
+    visit(menuBar_, {}, 0);
+}
+
+void AtspiMenuRead::visit(const std::string& path, const std::string& parent, int depth) {
+    if (depth > maxTreeDepth || nodes_.size() >= maxNodes)
+        return;
+    auto [it, inserted] = nodes_.try_emplace(path);
+    if (!inserted)
+        return; // a cycle or a shared child: read once
+    it->second.parent = parent;
+    pending_[path].needed = 1; // the role
+    if (auto cached = cache_.find(path); cached != cache_.end()) {
+        roleKnown(path, cached->second.role, depth);
+        settle(path, true);
+        return;
+    }
+    add(path, accessibleInterface, "GetRole", nullptr, [this, path, depth](sd_bus_message* reply, int) {
+        auto role = readUint(reply);
+        if (role)
+            roleKnown(path, *role, depth);
+        settle(path, role.has_value());
+    });
+}
+
+void AtspiMenuRead::roleKnown(const std::string& path, std::uint32_t role, int depth) {
+    nodes_.at(path).role = role;
+    const auto cachedIt = cache_.find(path);
+    const atspi::CacheItem* cached = cachedIt == cache_.end() ? nullptr : &cachedIt->second;
+    const bool entry = isMenuRole(role) && role != roleSeparator;
+
+    if (entry) {
+        if (cached) {
+            nodes_.at(path).name = cached->name;
+        } else {
+            ++pending_[path].needed;
+            add(path, propertiesInterface, "Get", property(accessibleInterface, "Name"),
+                [this, path](sd_bus_message* reply, int) {
+                    auto name = readVariantString(reply);
+                    if (name)
+                        nodes_.at(path).name = std::move(*name);
+                    settle(path, name.has_value());
+                });
+        }
+    }
+
+    // Qt hangs a submenu below an item of any item role, GTK gives such an item the menu role; the
+    // cache says how many children there are, and a cache that lists them all in order saves asking.
+    if (entry || isMenuContainerRole(role)) {
+        std::vector<const atspi::CacheItem*> listed;
+        if (cached) {
+            if (auto found = cachedChildren_.find(path); found != cachedChildren_.end())
+                listed = found->second;
+            std::sort(listed.begin(), listed.end(),
+                      [](auto* a, auto* b) { return a->indexInParent < b->indexInParent; });
+        }
+        bool inOrder = cached && listed.size() == static_cast<std::size_t>(std::max(0, cached->childCount));
+        for (std::size_t i = 0; inOrder && i < listed.size(); ++i)
+            inOrder = listed[i]->indexInParent == static_cast<std::int32_t>(i);
+        if (inOrder) {
+            auto& children = nodes_.at(path).children;
+            for (const auto* child : listed)
+                children.push_back(child->path);
+            for (const auto* child : listed)
+                visit(child->path, path, depth + 1);
+        } else {
+            ++pending_[path].needed;
+            add(path, accessibleInterface, "GetChildren", nullptr,
+                [this, path, depth](sd_bus_message* reply, int) {
+                    auto refs = readReferences(reply);
+                    if (refs) {
+                        auto& children = nodes_.at(path).children;
+                        for (const auto& ref : *refs)
+                            children.push_back(ref.path);
+                        for (const auto& ref : *refs)
+                            visit(ref.path, path, depth + 1);
+                    }
+                    settle(path, refs.has_value());
+                });
+        }
+    }
+
+    // The items' shortcuts; a top-level menu's title (depth 1) has only its mnemonic.
+    if (entry && depth >= 2) {
+        add(path, "org.a11y.atspi.Action", "GetKeyBinding", firstAction,
+            [this, path](sd_bus_message* reply, int) {
+                if (auto binding = readString(reply))
+                    nodes_.at(path).keyBinding = std::move(*binding);
+            });
+    }
+}
+
+void AtspiMenuRead::settle(const std::string& path, bool ok) {
+    auto& pending = pending_[path];
+    pending.failed = pending.failed || !ok;
+    if (--pending.needed == 0 && !pending.failed)
+        nodes_.at(path).readable = true;
+}
+
+} // namespace pellam::platform
