@@ -36,6 +36,8 @@ std::string failure(std::string_view what) {
 } // namespace
 
 std::optional<std::string> AtomicFile::write(const std::filesystem::path& file, std::string_view bytes) {
+    if (!file.has_filename())
+        return std::string("no file to write"); // an empty path must not become a file in the working folder
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
     std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
     FileDescriptor fd(::mkstemp(temp.data()));

@@ -11,7 +11,8 @@ namespace pellam {
 
 IndexCache::IndexCache(std::filesystem::path directory) : directory_(std::move(directory)) {
     std::error_code ignored;
-    std::filesystem::create_directories(directory_, ignored);
+    if (!directory_.empty())
+        std::filesystem::create_directories(directory_, ignored);
 }
 
 std::string IndexCache::fileName(std::string_view bundleID) {
@@ -36,14 +37,15 @@ std::string IndexCache::fileName(std::string_view bundleID) {
 }
 
 std::filesystem::path IndexCache::file(std::string_view bundleID) const {
-    return directory_ / fileName(bundleID);
+    return directory_.empty() ? std::filesystem::path() : directory_ / fileName(bundleID);
 }
 
 std::optional<AppIndex> IndexCache::anyIndex(const std::string& bundleID) {
     if (auto it = memory_.find(bundleID); it != memory_.end()) {
         return it->second;
     }
-    auto bytes = AtomicFile::read(file(bundleID));
+    const auto path = file(bundleID);
+    auto bytes = path.empty() ? std::nullopt : AtomicFile::read(path);
     if (!bytes) {
         return std::nullopt;
     }
@@ -57,11 +59,14 @@ std::optional<AppIndex> IndexCache::anyIndex(const std::string& bundleID) {
 
 void IndexCache::store(const AppIndex& index) {
     memory_.insert_or_assign(index.bundleID, index);
-    AtomicFile::write(file(index.bundleID), index.encode()); // a failed write keeps the memory entry
+    if (const auto path = file(index.bundleID); !path.empty())
+        AtomicFile::write(path, index.encode()); // a failed write keeps the memory entry
 }
 
 void IndexCache::clear() {
     memory_.clear();
+    if (directory_.empty())
+        return;
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
     std::filesystem::create_directories(directory_, ignored);

@@ -11,7 +11,8 @@
 namespace pellam {
 
 // The index of every application read so far, in memory and as one JSON file per application.
-// Knows nothing of age or version. Not thread-safe: used from the main thread only.
+// Knows nothing of age or version. Not thread-safe: used from the main thread only. Without a folder
+// (no data folder is known) it keeps indexes in memory only.
 class IndexCache {
 public:
     // Creates the folder (and its parents) if missing; a failure shows later as failed writes.
@@ -24,6 +25,7 @@ public:
     // The bundle identifier in file-name form: every scalar other than a letter, mark, digit, "-" or
     // "." becomes "_".
     static std::string fileName(std::string_view bundleID);
+    // Empty without a folder.
     std::filesystem::path file(std::string_view bundleID) const;
     const std::filesystem::path& directory() const { return directory_; }
 

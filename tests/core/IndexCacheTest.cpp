@@ -93,6 +93,23 @@ TEST(IndexCacheTest, IdentifiersSharingAFileNameShareTheFile) {
     EXPECT_EQ(found->bundleID, "org app") << "the file's content is returned as it is";
 }
 
+TEST(IndexCacheTest, WithoutAFolderNothingIsWrittenAnywhere) {
+    // No data folder is known: the working folder must stay untouched, also by clear().
+    TempDir dir;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    IndexCache cache{std::filesystem::path()};
+    cache.store(sampleIndex("org.example.Editor"));
+    EXPECT_EQ(cache.anyIndex("org.example.Editor"), sampleIndex("org.example.Editor"));
+    EXPECT_EQ(IndexCache{std::filesystem::path()}.anyIndex("org.example.Editor"), std::nullopt);
+    cache.clear();
+    EXPECT_EQ(cache.anyIndex("org.example.Editor"), std::nullopt);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_TRUE(AtomicFile::write("", "bytes").has_value());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    std::filesystem::current_path(previous);
+}
+
 TEST(IndexCacheTest, ClearForgetsEverythingAndLeavesAnEmptyFolder) {
     TempDir dir;
     IndexCache cache(dir.path() / "indexes");
