@@ -82,15 +82,28 @@ std::string localized(const char* pattern, std::vector<std::string> arguments) {
     return L10n::string(LocalizedText(pattern, std::move(arguments)));
 }
 
+// None when the icon cannot be drawn at the header's size, so no room is kept for it.
+QIcon drawable(QIcon icon) {
+    if (icon.isNull() || icon.pixmap(QSize(24, 24)).isNull())
+        return {};
+    return icon;
+}
+
 // The icon named by a path or a theme name; none when it cannot be drawn, so no room is kept for it.
 QIcon iconFor(const std::optional<std::string>& icon) {
     if (!icon || icon->empty())
         return {};
-    const QString name = qs(*icon);
-    QIcon found = name.startsWith(QLatin1Char('/')) ? QIcon(name) : QIcon::fromTheme(name);
-    if (found.isNull() || found.pixmap(QSize(24, 24)).isNull())
-        return {};
-    return found;
+    QString name = qs(*icon);
+    if (name.startsWith(QLatin1Char('/')))
+        return drawable(QIcon(name));
+    // Entries often give a theme name with its file's extension; the desktop looks the name up without it.
+    for (const auto* extension : {".png", ".svg", ".xpm"}) {
+        if (name.endsWith(QLatin1String(extension))) {
+            name.chop(4);
+            break;
+        }
+    }
+    return drawable(QIcon::fromTheme(name));
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <initializer_list>
 #include <set>
+#include <string_view>
 #include <system_error>
 
 namespace pellam::platform {
@@ -49,22 +52,52 @@ DesktopEntries::DesktopEntries(std::vector<std::filesystem::path> directories) {
     }
 }
 
-std::optional<DesktopEntry> DesktopEntries::match(const std::string& windowClass,
-                                                  const std::string& windowInstance,
-                                                  const std::string& executable) {
+std::optional<DesktopEntry> DesktopEntries::match(const Identity& identity) {
     refresh();
-    const auto wantedClass = lower(windowClass);
-    const auto wantedInstance = lower(windowInstance);
-    for (const auto& entry : entries_) {
-        const auto wmClass = lower(entry.startupWMClass());
-        if (!wmClass.empty() && (wmClass == wantedClass || wmClass == wantedInstance)) {
-            return entry;
-        }
-    }
-    for (const auto& entry : entries_) {
+    const auto wmClass = lower(identity.windowClass);
+    const auto instance = lower(identity.windowInstance);
+    const auto namesWindow = [&](const std::string& name) {
+        return !name.empty() && (name == wmClass || name == instance);
+    };
+    const auto namedByWindow = [&](const DesktopEntry& entry) {
+        return std::any_of(identity.desktopIDs.begin(), identity.desktopIDs.end(), [&](std::string id) {
+            if (id.ends_with(".desktop")) {
+                id.resize(id.size() - std::string_view(".desktop").size());
+            }
+            return id == entry.id();
+        });
+    };
+    const auto byStartupWMClass = [&](const DesktopEntry& entry) {
+        return namesWindow(lower(entry.startupWMClass()));
+    };
+    const auto byID = [&](const DesktopEntry& entry) {
+        const auto id = lower(entry.id());
+        const auto dot = id.rfind('.');
+        return namesWindow(id) || (dot != std::string::npos && namesWindow(id.substr(dot + 1)));
+    };
+    const auto byProgram = [&](const DesktopEntry& entry) {
         const auto program = entry.program();
-        if (!program.empty() && (program == executable || program == windowInstance)) {
-            return entry;
+        return !program.empty() && (program == identity.executable || program == identity.windowInstance);
+    };
+
+    for (const auto& rule : std::initializer_list<std::function<bool(const DesktopEntry&)>>{
+             namedByWindow, byStartupWMClass, byID, byProgram}) {
+        const DesktopEntry* best = nullptr;
+        int bestRank = -1;
+        for (const auto& entry : entries_) {
+            if (!rule(entry)) {
+                continue;
+            }
+            // A program that ships several entries (mousepad and its settings dialog) is named by the one
+            // shown in menus that starts it plainly; on a tie the earlier entry stays.
+            const int rank = (entry.displayed() ? 2 : 0) + (entry.plainExec() ? 1 : 0);
+            if (rank > bestRank) {
+                best = &entry;
+                bestRank = rank;
+            }
+        }
+        if (best != nullptr) {
+            return *best;
         }
     }
     return std::nullopt;

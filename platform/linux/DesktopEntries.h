@@ -18,11 +18,25 @@ public:
 
     explicit DesktopEntries(std::vector<std::filesystem::path> directories = dataDirectories());
 
-    // The entry of a program by its window class and instance (StartupWMClass, case-insensitive), else by
-    // the file name of its executable or its instance name (the program Exec starts). Entries of earlier
-    // data directories hide those of later ones with the same id.
-    std::optional<DesktopEntry> match(const std::string& windowClass, const std::string& windowInstance,
-                                      const std::string& executable);
+    // What a running application tells of itself. Each member has an initializer, so that callers name only
+    // what they know.
+    struct Identity {
+        // Desktop ids its windows name (_GTK_APPLICATION_ID, _KDE_NET_WM_DESKTOP_FILE); ".desktop" may
+        // follow.
+        std::vector<std::string> desktopIDs{};
+        std::string windowClass{}; // WM_CLASS of the window that describes it
+        std::string windowInstance{};
+        std::string executable{}; // the file name of its executable
+    };
+
+    // The application's entry, found as the desktop finds it: an entry whose id its windows name, else one
+    // whose StartupWMClass is the window class or instance, else one whose id (or the last part of a
+    // reverse-DNS id) is the class or instance, else one whose Exec starts the executable or the instance.
+    // Window classes compare case-insensitively; the ids windows name and the programs compare exactly.
+    // Within a rule, entries shown in menus and started without options come first, so a program's
+    // settings dialog or helper does not name it.
+    // Entries of earlier data directories hide those of later ones with the same id.
+    std::optional<DesktopEntry> match(const Identity& identity);
 
 private:
     void refresh();

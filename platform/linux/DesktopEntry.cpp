@@ -1,5 +1,6 @@
 #include "DesktopEntry.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -72,6 +73,21 @@ std::vector<std::string> words(std::string_view exec) {
         out.push_back(std::move(word));
     }
     return out;
+}
+
+// The position of the program among Exec's words: the first that is neither env nor a variable assignment.
+std::size_t programIndex(const std::vector<std::string>& words) {
+    std::size_t i = 0;
+    while (i < words.size() && (words[i] == "env" || words[i].find('=') != std::string::npos)) {
+        ++i;
+    }
+    return i;
+}
+
+// %f, %U, %i...: replaced by the launcher with files, URLs or the entry's own fields. "%%" is a plain "%".
+bool isFieldCode(std::string_view word) {
+    return word.size() == 2 && word[0] == '%' &&
+           std::string_view("fFuUdDnNickvm").find(word[1]) != std::string_view::npos;
 }
 
 } // namespace
@@ -150,13 +166,17 @@ std::string DesktopEntry::name(std::string_view locale) const {
 }
 
 std::string DesktopEntry::program() const {
-    for (const auto& word : words(value("Exec"))) {
-        if (word == "env" || word.find('=') != std::string::npos) {
-            continue;
-        }
-        return std::filesystem::path(word).filename().string();
-    }
-    return {};
+    const auto exec = words(value("Exec"));
+    const auto index = programIndex(exec);
+    return index < exec.size() ? std::filesystem::path(exec[index]).filename().string() : std::string();
+}
+
+bool DesktopEntry::plainExec() const {
+    const auto exec = words(value("Exec"));
+    const auto index = programIndex(exec);
+    return index < exec.size() &&
+           std::all_of(exec.begin() + static_cast<std::ptrdiff_t>(index) + 1, exec.end(),
+                       [](const std::string& word) { return isFieldCode(word); });
 }
 
 std::string DesktopEntry::value(const std::string& key) const {

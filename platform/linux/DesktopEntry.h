@@ -23,6 +23,11 @@ public:
     std::string startupWMClass() const { return value("StartupWMClass"); }
     // The file name of the program Exec starts ("gedit" for "env A=1 /usr/bin/gedit %U").
     std::string program() const;
+    // False for NoDisplay=true: an entry kept out of menus, such as a helper of the program.
+    bool displayed() const { return value("NoDisplay") != "true"; }
+    // Exec passes the program nothing but field codes ("mousepad %U", not "mousepad --preferences"): the
+    // entry starts the program itself rather than one of its modes.
+    bool plainExec() const;
 
 private:
     std::string value(const std::string& key) const;

@@ -24,6 +24,16 @@ std::vector<std::uint32_t> valuesOf(const xcb_get_property_reply_t* reply, std::
     return {data, data + xcb_get_property_value_length(reply) / 4};
 }
 
+// A text property up to its first NUL; empty when the window has none or it is not text.
+std::string textOf(const xcb_get_property_reply_t* reply) {
+    if (reply == nullptr || reply->format != 8) {
+        return {};
+    }
+    const std::string text(static_cast<const char*>(xcb_get_property_value(reply)),
+                           static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+    return text.substr(0, text.find('\0'));
+}
+
 } // namespace
 
 void EwmhConnection::Disconnect::operator()(xcb_connection_t* connection) const {
@@ -48,15 +58,18 @@ std::unique_ptr<EwmhConnection> EwmhConnection::open(const std::string& displayN
     }
     out->root_ = screens.data->root;
 
-    constexpr std::array<const char*, 5> names{"_NET_ACTIVE_WINDOW", "_NET_WM_PID", "_NET_CLIENT_LIST",
-                                               "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL"};
+    constexpr std::array<const char*, 7> names{
+        "_NET_ACTIVE_WINDOW",         "_NET_WM_PID",         "_NET_CLIENT_LIST",        "_NET_WM_WINDOW_TYPE",
+        "_NET_WM_WINDOW_TYPE_NORMAL", "_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"};
     std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
     for (std::size_t i = 0; i < names.size(); ++i) {
         cookies[i] =
             xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
     }
-    std::array<std::uint32_t*, names.size()> atoms{&out->activeWindow_, &out->wmPid_, &out->clientList_,
-                                                   &out->windowType_, &out->windowTypeNormal_};
+    std::array<std::uint32_t*, names.size()> atoms{&out->activeWindow_,     &out->wmPid_,
+                                                   &out->clientList_,       &out->windowType_,
+                                                   &out->windowTypeNormal_, &out->gtkApplicationID_,
+                                                   &out->kdeDesktopFile_};
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto reply = own(xcb_intern_atom_reply(connection, cookies[i], nullptr));
         if (!reply) {
@@ -99,16 +112,19 @@ std::vector<EwmhConnection::ClientWindow> EwmhConnection::clientWindows() {
 
     // All requests first, then the replies: one round trip for the whole list.
     struct Pending {
-        xcb_get_property_cookie_t pid, type, wmClass;
+        xcb_get_property_cookie_t pid, type, wmClass, applicationID, desktopFile;
         xcb_get_window_attributes_cookie_t attributes;
     };
     std::vector<Pending> pending;
     pending.reserve(windows.size());
     for (auto window : windows) {
+        // The ids are UTF8_STRING; any type is taken, so a program that writes STRING is read as well.
         pending.push_back(
             {xcb_get_property(connection, 0, window, wmPid_, XCB_ATOM_CARDINAL, 0, 1),
              xcb_get_property(connection, 0, window, windowType_, XCB_ATOM_ATOM, 0, 32),
              xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+             xcb_get_property(connection, 0, window, gtkApplicationID_, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+             xcb_get_property(connection, 0, window, kdeDesktopFile_, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
              xcb_get_window_attributes(connection, window)});
     }
 
@@ -136,6 +152,10 @@ std::vector<EwmhConnection::ClientWindow> EwmhConnection::clientWindows() {
                 client.windowClass = client.windowClass.substr(0, client.windowClass.find('\0'));
             }
         }
+        client.applicationID =
+            textOf(own(xcb_get_property_reply(connection, pending[i].applicationID, nullptr)).get());
+        client.desktopFile =
+            textOf(own(xcb_get_property_reply(connection, pending[i].desktopFile, nullptr)).get());
         auto attributes = own(xcb_get_window_attributes_reply(connection, pending[i].attributes, nullptr));
         client.mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         if (pidReply || attributes) {

@@ -16,10 +16,12 @@ class EwmhConnection {
 public:
     struct ClientWindow {
         std::uint32_t window = 0;
-        std::int32_t pid = 0;    // 0 when the window does not say
-        std::string instance;    // WM_CLASS, first part
-        std::string windowClass; // WM_CLASS, second part
-        bool normal = false;     // a normal window (not a dock, menu, dialog...)
+        std::int32_t pid = 0;      // 0 when the window does not say
+        std::string instance;      // WM_CLASS, first part
+        std::string windowClass;   // WM_CLASS, second part
+        std::string applicationID; // _GTK_APPLICATION_ID: GTK's application id, its desktop id too
+        std::string desktopFile;   // _KDE_NET_WM_DESKTOP_FILE: the desktop id Qt and KDE programs give
+        bool normal = false;       // a normal window (not a dock, menu, dialog...)
         bool mapped = false;
     };
 
@@ -58,6 +60,8 @@ private:
     std::uint32_t clientList_ = 0;
     std::uint32_t windowType_ = 0;
     std::uint32_t windowTypeNormal_ = 0;
+    std::uint32_t gtkApplicationID_ = 0;
+    std::uint32_t kdeDesktopFile_ = 0;
 };
 
 } // namespace pellam::platform

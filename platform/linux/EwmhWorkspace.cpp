@@ -53,6 +53,37 @@ std::vector<std::uint32_t> stackingOrder(EwmhConnection& x) {
     return windows;
 }
 
+// What the windows of one process tell of its application. The first window with a WM_CLASS gives the
+// class; the desktop ids come from any window, since GTK puts its id on application windows only, not on
+// dialogs.
+DesktopEntries::Identity identityOf(const std::vector<EwmhConnection::ClientWindow>& windows,
+                                    std::int32_t pid) {
+    DesktopEntries::Identity identity;
+    for (const auto& window : windows) {
+        if (window.pid != pid) {
+            continue;
+        }
+        if (identity.windowClass.empty() && identity.windowInstance.empty()) {
+            identity.windowClass = window.windowClass;
+            identity.windowInstance = window.instance;
+        }
+        for (const auto* id : {&window.applicationID, &window.desktopFile}) {
+            auto& ids = identity.desktopIDs;
+            if (!id->empty() && std::find(ids.begin(), ids.end(), *id) == ids.end()) {
+                ids.push_back(*id);
+            }
+        }
+    }
+    return identity;
+}
+
+// True when the process has a normal window on screen.
+bool showsWindow(const std::vector<EwmhConnection::ClientWindow>& windows, std::int32_t pid) {
+    return std::any_of(windows.begin(), windows.end(), [&](const auto& window) {
+        return window.pid == pid && window.normal && window.mapped;
+    });
+}
+
 // Keeps a connection of its own that watches the root window's _NET_ACTIVE_WINDOW and calls the handler
 // when the process behind the active window changes.
 class ActivationObservation : public Workspace::Observation {
@@ -157,10 +188,8 @@ std::vector<RunningApplication> EwmhWorkspace::runningApplications() {
             std::any_of(out.begin(), out.end(), [&](auto& app) { return app.pid == window.pid; })) {
             continue;
         }
-        const bool regular = std::any_of(windows.begin(), windows.end(), [&](const auto& other) {
-            return other.pid == window.pid && other.normal && other.mapped;
-        });
-        out.push_back(describe(window.pid, window.instance, window.windowClass, regular));
+        out.push_back(
+            describe(window.pid, identityOf(windows, window.pid), showsWindow(windows, window.pid)));
     }
     return out;
 }
@@ -169,22 +198,9 @@ std::optional<RunningApplication> EwmhWorkspace::application(std::int32_t pid) {
     if (!ProcessInfo::exists(pid)) {
         return std::nullopt;
     }
-    std::string instance;
-    std::string windowClass;
-    bool regular = false;
-    if (auto* x = connection()) {
-        for (const auto& window : x->clientWindows()) {
-            if (window.pid != pid) {
-                continue;
-            }
-            if (windowClass.empty() && instance.empty()) {
-                instance = window.instance;
-                windowClass = window.windowClass;
-            }
-            regular = regular || (window.normal && window.mapped);
-        }
-    }
-    return describe(pid, instance, windowClass, regular);
+    auto* x = connection();
+    const auto windows = x != nullptr ? x->clientWindows() : std::vector<EwmhConnection::ClientWindow>{};
+    return describe(pid, identityOf(windows, pid), showsWindow(windows, pid));
 }
 
 bool EwmhWorkspace::activate(std::int32_t pid) {
@@ -242,19 +258,20 @@ EwmhConnection* EwmhWorkspace::connection() {
     return connection_.get();
 }
 
-RunningApplication EwmhWorkspace::describe(std::int32_t pid, const std::string& instance,
-                                           const std::string& windowClass, bool regular) {
+RunningApplication EwmhWorkspace::describe(std::int32_t pid, DesktopEntries::Identity identity,
+                                           bool regular) {
     RunningApplication app;
     app.pid = pid;
     app.regular = regular;
-    const auto executable = ProcessInfo::executable(pid);
-    const auto program = executable ? executable->filename().string() : std::string();
-    if (const auto entry = entries_.match(windowClass, instance, program)) {
+    if (const auto executable = ProcessInfo::executable(pid)) {
+        identity.executable = executable->filename().string();
+    }
+    if (const auto entry = entries_.match(identity)) {
         app.bundleID = entry->id();
         app.name = entry->name(messagesLocale());
         app.icon = entry->icon();
     } else {
-        app.bundleID = windowClass;
+        app.bundleID = identity.windowClass;
     }
     if (app.name.empty()) {
         app.name = app.bundleID;

@@ -12,8 +12,9 @@ namespace pellam::platform {
 class EwmhConnection;
 
 // The running applications and the one in front, from the window manager's hints on the root window
-// (_NET_ACTIVE_WINDOW, _NET_CLIENT_LIST, _NET_CLIENT_LIST_STACKING, _NET_WM_PID, WM_CLASS) and the installed
-// desktop entries. An application is a process with a managed window; its bundle identifier is the id of its
+// (_NET_ACTIVE_WINDOW, _NET_CLIENT_LIST, _NET_CLIENT_LIST_STACKING, _NET_WM_PID, WM_CLASS), the desktop ids
+// programs put on their windows (_GTK_APPLICATION_ID, _KDE_NET_WM_DESKTOP_FILE) and the installed desktop
+// entries. An application is a process with a managed window; its bundle identifier is the id of its
 // desktop entry, else its window class.
 class EwmhWorkspace : public Workspace {
 public:
@@ -34,8 +35,7 @@ public:
 
 private:
     EwmhConnection* connection();
-    RunningApplication describe(std::int32_t pid, const std::string& instance, const std::string& windowClass,
-                                bool regular);
+    RunningApplication describe(std::int32_t pid, DesktopEntries::Identity identity, bool regular);
 
     std::string displayName_;
     DesktopEntries entries_;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -265,12 +267,39 @@ int firstWhiteColumn(const QImage& image) {
     return -1;
 }
 
+// Makes an icon theme of the given folder the current one, and puts the previous one back at the end.
+class ScopedIconTheme {
+public:
+    ScopedIconTheme(const std::filesystem::path& folder, const QString& name)
+        : paths_(QIcon::themeSearchPaths()), name_(QIcon::themeName()) {
+        QIcon::setThemeSearchPaths({QString::fromStdString(folder.string())});
+        QIcon::setThemeName(name);
+    }
+    ~ScopedIconTheme() {
+        QIcon::setThemeSearchPaths(paths_);
+        QIcon::setThemeName(name_);
+    }
+    ScopedIconTheme(const ScopedIconTheme&) = delete;
+    ScopedIconTheme& operator=(const ScopedIconTheme&) = delete;
+
+private:
+    QStringList paths_;
+    QString name_;
+};
+
 TEST_F(SheetViewTest, HeaderStartsWithTheIconOnlyWhenItCanBeDrawn) {
     test::TempDir dir;
     QImage red(48, 48, QImage::Format_ARGB32);
     red.fill(Qt::red);
     const std::string iconPath = (dir / "app.png").string();
     ASSERT_TRUE(red.save(QString::fromStdString(iconPath)));
+    // A theme with one icon, found by its name only.
+    dir.write("icons/pellam-test/index.theme",
+              "[Icon Theme]\nName=Test\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Threshold\n");
+    std::filesystem::create_directories(dir / "icons/pellam-test/48x48/apps");
+    ASSERT_TRUE(red.save(
+        QString::fromStdString((dir / "icons/pellam-test/48x48/apps/org.example.Pad.png").string())));
+    const ScopedIconTheme theme(dir / "icons", "pellam-test");
 
     struct Case {
         const char* name;
@@ -282,6 +311,8 @@ TEST_F(SheetViewTest, HeaderStartsWithTheIconOnlyWhenItCanBeDrawn) {
         {"missing file", (dir / "missing.png").string(), false},
         {"unknown theme name", "org.example.NoSuchIcon", false},
         {"icon file", iconPath, true},
+        {"theme name", "org.example.Pad", true},
+        {"theme name with its file's extension", "org.example.Pad.png", true},
     };
     for (const auto& c : cases) {
         SheetData data = sheet({section("File", 2)});

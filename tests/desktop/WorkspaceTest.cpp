@@ -1,3 +1,4 @@
+#include "platform/linux/EwmhConnection.h"
 #include "platform/linux/EwmhWorkspace.h"
 #include "platform/linux/ProcessInfo.h"
 #include "support/ScopedEnv.h"
@@ -16,12 +17,18 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/CommandOutput.h"
 #include "support/EventLoop.h"
 
@@ -30,10 +37,12 @@ namespace {
 
 using test::waitUntil;
 
-// A child process with mapped top-level windows of the given class, killed at the end of scope.
+// A child process with mapped top-level windows of the given class, killed at the end of scope. With an
+// application id, only the last window carries it as _GTK_APPLICATION_ID, as GTK puts it on application
+// windows and not on dialogs.
 class TestWindow {
 public:
-    explicit TestWindow(const char* windowClass, int count = 1) {
+    explicit TestWindow(const char* windowClass, int count = 1, const char* applicationID = nullptr) {
         int ends[2];
         if (::pipe(ends) != 0) {
             return;
@@ -54,6 +63,12 @@ public:
                 XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
                                 PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
                 XStoreName(display, window, windowClass);
+                if (applicationID != nullptr && i == count - 1) {
+                    XChangeProperty(display, window, XInternAtom(display, "_GTK_APPLICATION_ID", False),
+                                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(applicationID),
+                                    static_cast<int>(std::strlen(applicationID)));
+                }
                 XMapWindow(display, window);
                 XSync(display, False);
                 const unsigned long id = window;
@@ -91,6 +106,56 @@ public:
 private:
     pid_t pid_ = -1;
     std::vector<unsigned long> windows_;
+};
+
+// A program of the system started as a child of the test, with a home, settings and data folders of its
+// own so that it touches none of the user's files. Ended (SIGTERM, then SIGKILL) and reaped at the end of
+// scope.
+class SystemProgram {
+public:
+    SystemProgram(const std::string& program, const std::filesystem::path& home) {
+        const std::vector<std::string> replaced{
+            "HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "XDG_STATE_HOME="};
+        std::vector<std::string> env;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string_view text(*entry);
+            if (std::none_of(replaced.begin(), replaced.end(),
+                             [&](const auto& name) { return text.starts_with(name); })) {
+                env.emplace_back(text);
+            }
+        }
+        env.insert(env.end(), {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+                               "XDG_DATA_HOME=" + (home / "data").string(),
+                               "XDG_CACHE_HOME=" + (home / "cache").string(),
+                               "XDG_STATE_HOME=" + (home / "state").string(),
+                               // Settings in memory and no virtual file system services to start.
+                               "GSETTINGS_BACKEND=memory", "GIO_USE_VFS=local"});
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        pid_ = test::spawnChild({program}, null, -1, env);
+        ::close(null);
+    }
+    ~SystemProgram() {
+        if (pid_ <= 0) {
+            return;
+        }
+        ::kill(pid_, SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (::waitpid(pid_, nullptr, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    SystemProgram(const SystemProgram&) = delete;
+    SystemProgram& operator=(const SystemProgram&) = delete;
+
+    std::int32_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
 };
 
 class WorkspaceTest : public testing::Test {
@@ -144,6 +209,54 @@ TEST_F(WorkspaceTest, DescribesApplicationsFromTheirWindowsAndDesktopEntries) {
     EXPECT_TRUE(other->regular);
 
     EXPECT_EQ(workspace.application(0), std::nullopt);
+}
+
+TEST_F(WorkspaceTest, TheApplicationIDOnAnyWindowNamesTheEntryBeforeItsWindowClass) {
+    // The class names the tools entry by StartupWMClass; the id on the second window names the editor.
+    data_.write("applications/org.example.Pad.desktop",
+                "[Desktop Entry]\nType=Application\nName=Pad\nIcon=pad-icon\nExec=pad %U\n");
+    data_.write("applications/org.example.PadTools.desktop",
+                "[Desktop Entry]\nType=Application\nName=Pad Tools\n"
+                "Exec=padtools\nStartupWMClass=PellamPad\n");
+    TestWindow pad{"PellamPad", 2, "org.example.Pad"};
+    // Both windows managed: the window manager takes them on one by one.
+    const auto x = EwmhConnection::open("");
+    ASSERT_TRUE(x);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto windows = x->clientWindows();
+        return std::count_if(windows.begin(), windows.end(),
+                             [&](const auto& w) { return w.pid == pad.pid(); }) == 2;
+    }));
+    EwmhWorkspace workspace;
+
+    const auto app = workspace.application(pad.pid());
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->bundleID, "org.example.Pad");
+    EXPECT_EQ(app->name, "Pad");
+    EXPECT_EQ(app->icon, "pad-icon");
+    const auto apps = workspace.runningApplications();
+    const auto listedApp =
+        std::find_if(apps.begin(), apps.end(), [&](const auto& a) { return a.pid == pad.pid(); });
+    ASSERT_NE(listedApp, apps.end());
+    EXPECT_EQ(*listedApp, *app);
+}
+
+TEST_F(WorkspaceTest, NamesMousepadByItsMainEntryNotItsSettingsDialog) {
+    // Debian's mousepad ships org.xfce.mousepad.desktop and org.xfce.mousepad-settings.desktop, both
+    // starting mousepad; the settings entry sorts first.
+    const std::filesystem::path program = "/usr/bin/mousepad";
+    ASSERT_TRUE(std::filesystem::exists(program)) << "scripts/install-deps installs mousepad";
+    test::TempDir home;
+    SystemProgram mousepad(program.string(), home.path());
+    ASSERT_GT(mousepad.pid(), 0);
+    EwmhWorkspace workspace;
+    ASSERT_TRUE(waitUntil([&] { return listed(workspace, mousepad.pid()); }, 20));
+
+    const auto app = workspace.application(mousepad.pid());
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->bundleID, "org.xfce.mousepad");
+    EXPECT_EQ(app->name, "Mousepad");
+    EXPECT_EQ(app->icon, "org.xfce.mousepad");
 }
 
 TEST_F(WorkspaceTest, AnnouncesEachNewFrontmostApplication) {

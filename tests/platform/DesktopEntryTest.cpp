@@ -78,22 +78,111 @@ TEST(DesktopEntryTest, MatchesByWindowClassThenProgramAndEarlierFoldersWin) {
     DesktopEntries entries({home.path(), system.path()});
 
     // StartupWMClass matches the class or the instance, whatever the case.
-    EXPECT_EQ(entries.match("org.example.editor", "", "other")->id(), "org.example.Editor");
-    EXPECT_EQ(entries.match("Something", "org.example.EDITOR", "")->id(), "org.example.Editor");
+    EXPECT_EQ(entries.match({.windowClass = "org.example.editor", .executable = "other"})->id(),
+              "org.example.Editor");
+    EXPECT_EQ(entries.match({.windowClass = "Something", .windowInstance = "org.example.EDITOR"})->id(),
+              "org.example.Editor");
     // Without a class match, the program's file name.
-    EXPECT_EQ(entries.match("Editor2", "editor2", "editor")->id(), "org.example.Editor");
+    EXPECT_EQ(
+        entries.match({.windowClass = "Editor2", .windowInstance = "editor2", .executable = "editor"})->id(),
+        "org.example.Editor");
     // The id of a file in a subfolder joins the folders with "-"; the user's own entry hides the system's.
-    const auto viewer = entries.match("Viewer", "viewer", "python3");
+    const auto viewer =
+        entries.match({.windowClass = "Viewer", .windowInstance = "viewer", .executable = "python3"});
     ASSERT_TRUE(viewer);
     EXPECT_EQ(viewer->id(), "vendor-viewer");
     EXPECT_EQ(viewer->name(""), "My Viewer");
-    EXPECT_FALSE(entries.match("Unknown", "unknown", "unknown"));
+    const DesktopEntries::Identity unknown{
+        .windowClass = "Unknown", .windowInstance = "unknown", .executable = "unknown"};
+    EXPECT_FALSE(entries.match(unknown));
 
     // An entry installed later is found.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     home.write("applications/unknown.desktop",
                "[Desktop Entry]\nType=Application\nName=Now known\nExec=unknown\n");
-    EXPECT_EQ(entries.match("Unknown", "unknown", "unknown")->name(""), "Now known");
+    EXPECT_EQ(entries.match(unknown)->name(""), "Now known");
+}
+
+TEST(DesktopEntryTest, TellsWhetherAnEntryStartsTheProgramPlainly) {
+    struct Case {
+        const char* lines;
+        bool displayed;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"Exec=mousepad %U", true, true},
+        {"Exec=mousepad --preferences", true, false},
+        {"Exec=env GDK_BACKEND=x11 \"/opt/My Pad/pad\" %F %i %c %k", true, true},
+        // "%%" is a literal percent sign, an argument of its own.
+        {"Exec=pad %%", true, false},
+        {"Exec=pad %U\nNoDisplay=true", false, true},
+    };
+    for (const auto& c : cases) {
+        const auto entry = DesktopEntry::parse(
+            std::string("[Desktop Entry]\nType=Application\nName=Pad\n") + c.lines, "pad");
+        ASSERT_TRUE(entry) << c.lines;
+        EXPECT_EQ(entry->displayed(), c.displayed) << c.lines;
+        EXPECT_EQ(entry->plainExec(), c.plain) << c.lines;
+    }
+}
+
+TEST(DesktopEntryTest, MatchesAsTheDesktopDoesAndNamesAProgramByItsMainEntry) {
+    test::TempDir data;
+    const auto entry = [&](const std::string& id, const std::string& lines) {
+        data.write("applications/" + id + ".desktop",
+                   "[Desktop Entry]\nType=Application\nName=" + id + "\n" + lines + "\n");
+    };
+    // Like mousepad: the main entry, its settings dialog and a hidden helper start the same program, and
+    // both others sort before the main entry.
+    entry("org.example.pad", "Exec=pad %U\nStartupWMClass=PadWindow");
+    entry("org.example.pad-settings", "Exec=pad --preferences\nStartupWMClass=PadWindow");
+    entry("org.example.pad-helper", "Exec=/usr/bin/pad %F\nNoDisplay=true\nStartupWMClass=PadWindow");
+    // A window class that is one entry's StartupWMClass and another entry's id.
+    entry("org.example.Draw", "Exec=draw %F\nStartupWMClass=sketch");
+    entry("sketch", "Exec=sketch");
+    // A settings dialog whose program has no main entry.
+    entry("org.example.tool-settings", "Exec=tool --preferences");
+    DesktopEntries entries({data.path()});
+
+    struct Case {
+        const char* what;
+        DesktopEntries::Identity identity;
+        const char* id; // null: no entry
+    };
+    const Case cases[] = {
+        {"id on the window", {.desktopIDs = {"org.example.pad"}, .windowClass = "Other"}, "org.example.pad"},
+        {"id on the window over StartupWMClass and the main entry",
+         {.desktopIDs = {"org.example.pad-settings"}, .windowClass = "PadWindow"},
+         "org.example.pad-settings"},
+        {"KDE's desktop file name, after an id of no entry",
+         {.desktopIDs = {"org.example.gone", "org.example.Draw.desktop"}, .windowClass = "PadWindow"},
+         "org.example.Draw"},
+        {"an id of no entry falls through",
+         {.desktopIDs = {"org.example.gone"}, .windowClass = "PadWindow"},
+         "org.example.pad"},
+        {"StartupWMClass: the main entry", {.windowClass = "padwindow"}, "org.example.pad"},
+        {"StartupWMClass by the instance",
+         {.windowClass = "X", .windowInstance = "PADWINDOW"},
+         "org.example.pad"},
+        {"StartupWMClass over an id equal to the class",
+         {.windowClass = "Sketch", .windowInstance = "sketch"},
+         "org.example.Draw"},
+        {"id equal to the class, whatever the case",
+         {.windowClass = "ORG.EXAMPLE.DRAW", .executable = "pad"},
+         "org.example.Draw"},
+        {"last part of a reverse-DNS id", {.windowClass = "Pad"}, "org.example.pad"},
+        {"not the last part with more after it", {.windowClass = "Tool"}, nullptr},
+        {"executable: the main entry", {.windowClass = "Unrelated", .executable = "pad"}, "org.example.pad"},
+        {"instance as the program",
+         {.windowClass = "Unrelated", .windowInstance = "draw"},
+         "org.example.Draw"},
+        {"programs compare exactly", {.windowClass = "Unrelated", .executable = "PAD"}, nullptr},
+        {"nothing known", {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto found = entries.match(c.identity);
+        EXPECT_EQ(found ? found->id() : "(none)", c.id ? c.id : "(none)") << c.what;
+    }
 }
 
 TEST(DesktopEntryTest, DataDirectoriesFollowTheEnvironment) {
