@@ -118,19 +118,20 @@ std::optional<AtspiMenuRead::Outcome> AtspiMenuRead::step() {
         step_ = Step::framesKnown;
         return std::nullopt;
     case Step::framesKnown:
-        if (std::any_of(cache_.begin(), cache_.end(),
-                        [](auto& item) { return item.second.role == roleMenuBar; }))
-            return locateFromCache();
-        level_.clear();
-        for (std::size_t i = 0; i < frames_.size(); ++i)
-            level_.push_back({frames_[i], i, 0, 0, {}, false});
-        queueSearchLevel();
-        step_ = Step::searching;
-        return std::nullopt;
+        locateFromCache();
+        if (queuePlaces(0)) {
+            step_ = Step::placing;
+            return std::nullopt;
+        }
+        return search();
+    case Step::placing:
+        // A cache need not list every element: without a menu bar on screen among what it lists, the
+        // windows are searched too.
+        if (std::any_of(candidates_.begin(), candidates_.end(), [this](auto& c) { return onScreen(c); }))
+            return choose();
+        return search();
     case Step::searching:
         return searchLevel();
-    case Step::placing:
-        return choose();
     case Step::reading: {
         const auto* bar = nodes_.find(menuBar_) == nodes_.end() ? nullptr : &nodes_.at(menuBar_);
         if (!bar || !bar->readable)
@@ -223,7 +224,7 @@ void AtspiMenuRead::queueFrameStates() {
     }
 }
 
-std::optional<AtspiMenuRead::Outcome> AtspiMenuRead::locateFromCache() {
+void AtspiMenuRead::locateFromCache() {
     for (const auto& [path, item] : cache_) {
         if (item.role != roleMenuBar)
             continue;
@@ -241,11 +242,16 @@ std::optional<AtspiMenuRead::Outcome> AtspiMenuRead::locateFromCache() {
     // Windows in order, so that the choice does not depend on how the cache lists its items.
     std::sort(candidates_.begin(), candidates_.end(),
               [](const Candidate& a, const Candidate& b) { return a.frame < b.frame; });
-    if (candidates_.size() > 1 && queuePlaces(0)) {
-        step_ = Step::placing;
-        return std::nullopt;
-    }
-    return choose();
+}
+
+std::optional<AtspiMenuRead::Outcome> AtspiMenuRead::search() {
+    level_.clear();
+    for (std::size_t i = 0; i < frames_.size(); ++i)
+        level_.push_back({frames_[i], i, 0, 0, {}, false});
+    searchDepth_ = 0;
+    queueSearchLevel();
+    step_ = Step::searching;
+    return std::nullopt;
 }
 
 void AtspiMenuRead::queueSearchLevel() {
@@ -285,7 +291,9 @@ std::optional<AtspiMenuRead::Outcome> AtspiMenuRead::searchLevel() {
         const std::size_t before = candidates_.size();
         for (auto& node : level_) {
             if (node.role == roleMenuBar) {
-                candidates_.push_back({node.path, node.frame, node.states, std::nullopt});
+                if (std::none_of(candidates_.begin(), candidates_.end(),
+                                 [&](const Candidate& c) { return c.path == node.path; }))
+                    candidates_.push_back({node.path, node.frame, node.states, std::nullopt});
                 continue;
             }
             if (!node.answered || !mayHoldMenuBar(node.role))

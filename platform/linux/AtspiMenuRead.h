@@ -20,8 +20,8 @@ namespace pellam::platform {
 // cache's item list, key bindings and extents.
 //
 // The application's cache, where its toolkit keeps one (GTK's bridge does), gives every element's name,
-// role, states and child count in one answer, and the menu bar is found in it; otherwise the window tree
-// is searched. Where an application shows several menu bars, the one on screen is read. A read that
+// role, states and child count in one answer; a menu bar on screen is found in it, else the windows are
+// searched. Where an application has several menu bars, the one on screen is read. A read that
 // meets a slow application stops and can be resumed: what it already asked for is not asked again.
 class AtspiMenuRead {
 public:
@@ -47,7 +47,7 @@ public:
     static constexpr std::size_t maxNodes = 20000;
 
 private:
-    enum class Step { start, connected, surveyed, framesKnown, searching, placing, reading, done };
+    enum class Step { start, connected, surveyed, framesKnown, placing, searching, reading, done };
 
     struct Candidate {
         std::string path;
@@ -71,7 +71,8 @@ private:
     void useDirectConnection();
     void queueSurvey();
     void queueFrameStates();
-    std::optional<Outcome> locateFromCache();
+    void locateFromCache();
+    std::optional<Outcome> search();
     void queueSearchLevel();
     std::optional<Outcome> searchLevel();
     // Asks where the showing menu bars from `from` on are; false when there are none.
