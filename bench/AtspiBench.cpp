@@ -1,17 +1,25 @@
-// Reads geany's menu bar (about 600 items) through MenuScraper over the AT-SPI backend, and walks the
-// same menus with the reference client (bench/atspi_walk.py, python3 + pyatspi), in one run. Needs a
-// desktop: run it through scripts/bench-desktop.
+// Menu-bar reads through MenuScraper over the AT-SPI backend, in a desktop (run through
+// scripts/bench-desktop):
+// - warm reads of real applications, a GTK 3 one (geany, about 600 items) and a Qt 5 one (FeatherPad),
+//   each beside the reference client (bench/atspi_walk.py, python3 + pyatspi) walking the same menus in
+//   the same run;
+// - cold reads of the fixture apps' 3,903-item menu bar (large.json): each launch of the app is read
+//   once, by a backend that was listening before the app started, as in a session.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,12 +34,23 @@ using Clock = std::chrono::steady_clock;
 // A child process, ended and reaped when this goes out of scope.
 class Child {
 public:
-    // Runs argv; with talk, the child's stdin and stdout are pipes of ours.
-    Child(std::vector<std::string> argv, bool talk) {
+    // Runs argv with extra "NAME=value" variables; with talk, the child's stdin and stdout are pipes of ours.
+    Child(std::vector<std::string> argv, bool talk, std::vector<std::string> variables = {}) {
         int in[2] = {-1, -1};
         int out[2] = {-1, -1};
         if (talk && (pipe(in) != 0 || pipe(out) != 0))
             return;
+        // Everything the child needs is made before fork: a threaded parent's child may not allocate.
+        for (char** entry = environ; *entry != nullptr; ++entry)
+            variables.emplace_back(*entry);
+        std::vector<char*> env;
+        for (auto& variable : variables)
+            env.push_back(variable.data());
+        env.push_back(nullptr);
+        std::vector<char*> args;
+        for (auto& a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
             if (talk) {
@@ -39,13 +58,9 @@ public:
                 dup2(out[1], STDOUT_FILENO);
             } else {
                 std::freopen("/dev/null", "w", stdout);
-                std::freopen("/dev/null", "w", stderr);
             }
-            std::vector<char*> args;
-            for (auto& a : argv)
-                args.push_back(a.data());
-            args.push_back(nullptr);
-            execv(args[0], args.data());
+            std::freopen("/dev/null", "w", stderr);
+            execve(args[0], args.data(), env.data()); // the first of equal names wins: ours come first
             _exit(127);
         }
         if (talk) {
@@ -68,10 +83,10 @@ public:
         }
     }
     pid_t pid() const { return pid_; }
-    // Sends one line and reads one back.
+    // Sends a line (unless empty) and reads one back.
     std::string ask(const char* line) {
         char buffer[256] = {};
-        if (!to_ || !from_ || std::fputs(line, to_) < 0 || std::fflush(to_) != 0 ||
+        if (!to_ || !from_ || (*line && (std::fputs(line, to_) < 0 || std::fflush(to_) != 0)) ||
             !std::fgets(buffer, sizeof buffer, from_))
             return {};
         return buffer;
@@ -83,19 +98,44 @@ private:
     std::FILE* from_ = nullptr;
 };
 
-struct Geany {
-    std::string config = "/tmp/pellam-bench-geany-" + std::to_string(getpid());
-    Child app{{"/usr/bin/geany", "-i", "-s", "-c", config}, false};
-    ~Geany() { std::filesystem::remove_all(config); }
+// A real application under test, started once with a home of its own.
+struct RealApp {
+    std::string label;
+    std::filesystem::path home;
+    std::unique_ptr<Child> child;
 };
 
-Geany& geany() {
-    static Geany instance;
-    return instance;
+std::map<std::string, RealApp>& realApps() {
+    static std::map<std::string, RealApp> apps;
+    return apps;
 }
 
-std::vector<double> pellamSamples;
-std::vector<double> referenceSamples;
+RealApp& realApp(const std::string& label) {
+    auto [it, inserted] = realApps().try_emplace(label);
+    if (inserted) {
+        RealApp& app = it->second;
+        app.label = label;
+        app.home = "/tmp/pellam-bench-" + label + "-" + std::to_string(getpid());
+        std::filesystem::create_directories(app.home);
+        if (label == "geany")
+            app.child = std::make_unique<Child>(
+                std::vector<std::string>{"/usr/bin/geany", "-i", "-s", "-c", app.home.string()}, false);
+        else
+            app.child = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/featherpad"}, false,
+                                                std::vector<std::string>{"HOME=" + app.home.string()});
+    }
+    return it->second;
+}
+
+std::map<std::string, std::vector<double>> samples; // seconds, by benchmark
+
+void report(const std::string& name, std::vector<double> v, double scale = 1e3) {
+    if (v.empty())
+        return;
+    std::sort(v.begin(), v.end());
+    std::printf("%s: median %.1f ms (%.1f to %.1f over %zu)\n", name.c_str(), v[v.size() / 2] * scale,
+                v.front() * scale, v.back() * scale, v.size());
+}
 
 double median(std::vector<double> v) {
     if (v.empty())
@@ -104,52 +144,77 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void BM_MenuScraperOverAtspi(benchmark::State& state) {
+// Warm reads: the menu bar read whole once first, then timed.
+void readWarm(benchmark::State& state, const std::string& label, std::int64_t minimumItems) {
     pellam::platform::AtspiAccessibility ax;
     pellam::MenuScraper scraper(ax);
-    // Wait until geany is up and its menus read whole once.
+    const pid_t pid = realApp(label).child->pid();
     std::int64_t items = 0;
-    for (int tries = 0; tries < 100 && items < 400; ++tries) {
-        auto result = scraper.scrape(geany().app.pid());
+    for (int tries = 0; tries < 200 && items < minimumItems; ++tries) {
+        const auto result = scraper.scrape(pid);
         items = result.truncated ? 0 : result.visited;
-        if (items < 400)
+        if (items < minimumItems)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    if (items < 400) {
-        state.SkipWithError("geany's menu bar could not be read");
+    if (items < minimumItems) {
+        state.SkipWithError((label + "'s menu bar could not be read").c_str());
         return;
     }
     for (auto _ : state) {
         const auto start = Clock::now();
-        auto result = scraper.scrape(geany().app.pid());
+        auto result = scraper.scrape(pid);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         benchmark::DoNotOptimize(result);
         items = result.visited;
-        pellamSamples.push_back(seconds);
+        samples[label + " pellam"].push_back(seconds);
         state.SetIterationTime(seconds);
     }
     state.counters["items"] = static_cast<double>(items);
 }
 
-void BM_ReferenceClientPyatspi(benchmark::State& state) {
+void walkReference(benchmark::State& state, const std::string& label, double minimumItems) {
     const std::string script = std::filesystem::path(PELLAM_BENCH_DIR) / "atspi_walk.py";
-    Child walker({"/usr/bin/python3", script, std::to_string(geany().app.pid())}, true);
+    Child walker({"/usr/bin/python3", script, std::to_string(realApp(label).child->pid())}, true);
     double items = 0;
     for (auto _ : state) {
         double seconds = 0;
         const std::string reply = walker.ask("walk\n");
-        if (std::sscanf(reply.c_str(), "%lf %lf", &seconds, &items) != 2 || items < 400) {
-            state.SkipWithError("the reference client could not walk geany's menus");
+        if (std::sscanf(reply.c_str(), "%lf %lf", &seconds, &items) != 2 || items < minimumItems) {
+            state.SkipWithError(("the reference client could not walk " + label + "'s menus").c_str());
             return;
         }
-        referenceSamples.push_back(seconds);
+        samples[label + " pyatspi"].push_back(seconds);
         state.SetIterationTime(seconds);
     }
     state.counters["items"] = items;
 }
 
-BENCHMARK(BM_MenuScraperOverAtspi)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_ReferenceClientPyatspi)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// One cold read per launch of a fixture app with large.json.
+void readCold(benchmark::State& state, const std::string& label, const char* program) {
+    pellam::platform::AtspiAccessibility ax;
+    for (int tries = 0; tries < 100 && !ax.listening(); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string menus = std::filesystem::path(PELLAM_FIXTURE_MENUS) / "large.json";
+    std::int64_t commands = 0;
+    for (auto _ : state) {
+        Child app({program, menus}, true);
+        if (app.ask("").rfind("ready", 0) != 0) {
+            state.SkipWithError("the fixture app did not start");
+            return;
+        }
+        const auto start = Clock::now();
+        auto result = pellam::MenuScraper(ax).scrape(app.pid());
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        commands = static_cast<std::int64_t>(result.commands.size());
+        if (result.truncated || commands < 3900) {
+            state.SkipWithError("the cold read came back incomplete");
+            return;
+        }
+        samples["large.json cold " + label].push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["commands"] = static_cast<double>(commands);
+}
 
 } // namespace
 
@@ -157,13 +222,50 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // The real applications first, each with its reference walk right after it.
+    benchmark::RegisterBenchmark("MenuScraperOverAtspi/geany", readWarm, "geany", 400)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(15);
+    benchmark::RegisterBenchmark("ReferenceClientPyatspi/geany", walkReference, "geany", 400.0)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(7);
+    benchmark::RegisterBenchmark("MenuScraperOverAtspi/FeatherPad", readWarm, "featherpad", 100)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(15);
+    benchmark::RegisterBenchmark("ReferenceClientPyatspi/FeatherPad", walkReference, "featherpad", 100.0)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(7);
+    benchmark::RegisterBenchmark("ColdRead/GtkFixtureLarge", readCold, "GTK", PELLAM_FIXTURE_APP)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("ColdRead/QtFixtureLarge", readCold, "Qt", PELLAM_FIXTURE_APP_QT)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double ours = median(pellamSamples);
-    const double reference = median(referenceSamples);
-    if (ours > 0 && reference > 0)
-        std::printf(
-            "geany menu bar, median: MenuScraper over AT-SPI %.1f ms, pyatspi %.1f ms, %.1fx faster\n",
-            ours * 1e3, reference * 1e3, reference / ours);
+
+    for (const char* label : {"geany", "featherpad"}) {
+        const double ours = median(samples[std::string(label) + " pellam"]);
+        const double reference = median(samples[std::string(label) + " pyatspi"]);
+        report(std::string(label) + " menu bar, MenuScraper over AT-SPI",
+               samples[std::string(label) + " pellam"]);
+        report(std::string(label) + " menu bar, pyatspi reference walk",
+               samples[std::string(label) + " pyatspi"]);
+        if (ours > 0 && reference > 0)
+            std::printf("%s: MenuScraper %.1fx faster than the reference walk (medians)\n", label,
+                        reference / ours);
+    }
+    report("large.json (3,903 items), cold read, GTK fixture", samples["large.json cold GTK"]);
+    report("large.json (3,903 items), cold read, Qt fixture", samples["large.json cold Qt"]);
+    for (auto& [label, app] : realApps()) {
+        app.child.reset();
+        std::filesystem::remove_all(app.home);
+    }
     return 0;
 }

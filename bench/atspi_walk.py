@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The reference AT-SPI client for bench/AtspiBench.cpp: walks one application's menu bar through
-pyatspi, reading the name, role, children and key binding of every item. Serves requests on stdin:
+pyatspi, reading the name, role, children and key binding of every item (GTK's items and Qt's alike). Serves requests on stdin:
 each line "walk" is answered with the walk's seconds and the number of items read."""
 import sys
 import time
@@ -37,8 +37,8 @@ def walk(node, depth, read):
         if depth >= 1:
             try:
                 child.queryAction().getKeyBinding(0)
-            except NotImplementedError:
-                pass
+            except Exception:
+                pass  # no Action interface (Qt's popup menus have none)
         read[0] += 1
         if child.childCount > 0:
             walk(child, depth + 1, read)

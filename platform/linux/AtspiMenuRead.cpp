@@ -107,17 +107,13 @@ std::optional<AtspiMenuRead::Outcome> AtspiMenuRead::step() {
         step_ = Step::connected;
         return std::nullopt;
     case Step::connected:
+        if (failed_)
+            return Outcome::noAnswer;
         useDirectConnection();
         queueSurvey();
         step_ = Step::surveyed;
         return std::nullopt;
     case Step::surveyed:
-        if (failed_)
-            return Outcome::noAnswer;
-        queueFrameStates();
-        step_ = Step::framesKnown;
-        return std::nullopt;
-    case Step::framesKnown:
         locateFromCache();
         if (queuePlaces(0)) {
             step_ = Step::placing;
@@ -165,6 +161,14 @@ void AtspiMenuRead::queueIdentity() {
             if (auto address = readString(reply); address && isLocalSocket(*address))
                 directAddress_ = std::move(address);
         });
+    // The application's windows.
+    add(rootPath, accessibleInterface, "GetChildren", nullptr, [this](sd_bus_message* reply, int) {
+        auto refs = readReferences(reply);
+        failed_ = !refs;
+        if (refs)
+            for (auto& ref : *refs)
+                frames_.push_back(std::move(ref.path));
+    });
 }
 
 void AtspiMenuRead::useDirectConnection() {
@@ -203,22 +207,9 @@ void AtspiMenuRead::queueSurvey() {
         for (const auto& [path, item] : cache_)
             cachedChildren_[item.parent].push_back(&item);
     });
-    add(rootPath, accessibleInterface, "GetChildren", nullptr, [this](sd_bus_message* reply, int) {
-        auto refs = readReferences(reply);
-        failed_ = !refs;
-        if (refs)
-            for (auto& ref : *refs)
-                frames_.push_back(std::move(ref.path));
-    });
-}
-
-void AtspiMenuRead::queueFrameStates() {
+    // Which window is in front.
     frameStates_.assign(frames_.size(), 0);
     for (std::size_t i = 0; i < frames_.size(); ++i) {
-        if (auto cached = cache_.find(frames_[i]); cached != cache_.end()) {
-            frameStates_[i] = cached->second.states;
-            continue;
-        }
         add(frames_[i], accessibleInterface, "GetState", nullptr,
             [this, i](sd_bus_message* reply, int) { frameStates_[i] = readStates(reply).value_or(0); });
     }
@@ -353,7 +344,10 @@ std::optional<AtspiMenuRead::Outcome> AtspiMenuRead::choose() {
 }
 
 void AtspiMenuRead::queueTree() {
-    visit(menuBar_, {}, 0);
+    nodes_.try_emplace(menuBar_);
+    pending_[menuBar_].needed = 1;
+    roleKnown(menuBar_, roleMenuBar, 0);
+    settle(menuBar_, true);
 }
 
 void AtspiMenuRead::visit(const std::string& path, const std::string& parent, int depth) {

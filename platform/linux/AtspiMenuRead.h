@@ -47,7 +47,7 @@ public:
     static constexpr std::size_t maxNodes = 20000;
 
 private:
-    enum class Step { start, connected, surveyed, framesKnown, placing, searching, reading, done };
+    enum class Step { start, connected, surveyed, placing, searching, reading, done };
 
     struct Candidate {
         std::string path;
@@ -70,7 +70,6 @@ private:
     void queueIdentity();
     void useDirectConnection();
     void queueSurvey();
-    void queueFrameStates();
     void locateFromCache();
     std::optional<Outcome> search();
     void queueSearchLevel();
