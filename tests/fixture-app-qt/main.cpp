@@ -8,6 +8,7 @@
 // accessibility off the app never reports ready. A file it cannot use is reported on stderr with exit
 // status 2; no display gives exit status 1.
 #include "FixtureMenus.h"
+#include "FixtureOptions.h"
 #include "QtMenuBarBuilder.h"
 
 #include <xcb/xcb.h>
@@ -29,27 +30,8 @@
 namespace {
 
 using pellam::fixture::FixtureMenus;
+using pellam::fixture::FixtureOptions;
 using pellam::fixture::QtMenuBarBuilder;
-
-struct Options {
-    std::string menus;
-    std::string className;
-    std::string title = "Pellam fixture";
-};
-
-bool parseOptions(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if ((arg == "--class" || arg == "--title") && i + 1 < argc) {
-            (arg == "--class" ? options.className : options.title) = argv[++i];
-        } else if (!arg.starts_with("--") && options.menus.empty()) {
-            options.menus = arg;
-        } else {
-            return false;
-        }
-    }
-    return !options.menus.empty();
-}
 
 // Qt ends the program when its platform plugin finds no display; asking X first gives a status instead.
 bool displayAvailable() {
@@ -61,8 +43,8 @@ bool displayAvailable() {
 } // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (!parseOptions(argc, argv, options)) {
+    FixtureOptions options;
+    if (!FixtureOptions::parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: pellam-fixture-app-qt MENUS.json [--class NAME] [--title TITLE]\n");
         return 2;
     }

@@ -6,6 +6,7 @@
 // Prints "ready <pid>" on stdout once the window is mapped. A file it cannot use is reported on stderr
 // with exit status 2; no display gives exit status 1.
 #include "FixtureMenus.h"
+#include "FixtureOptions.h"
 #include "MenuBarBuilder.h"
 
 #include <gtk/gtk.h>
@@ -18,27 +19,8 @@
 namespace {
 
 using pellam::fixture::FixtureMenus;
+using pellam::fixture::FixtureOptions;
 using pellam::fixture::MenuBarBuilder;
-
-struct Options {
-    std::string menus;
-    std::string className;
-    std::string title = "Pellam fixture";
-};
-
-bool parseOptions(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if ((arg == "--class" || arg == "--title") && i + 1 < argc) {
-            (arg == "--class" ? options.className : options.title) = argv[++i];
-        } else if (!arg.starts_with("--") && options.menus.empty()) {
-            options.menus = arg;
-        } else {
-            return false;
-        }
-    }
-    return !options.menus.empty();
-}
 
 gboolean announceReady(GtkWidget* window, GdkEvent*, gpointer) {
     std::printf("ready %d\n", static_cast<int>(getpid()));
@@ -50,8 +32,8 @@ gboolean announceReady(GtkWidget* window, GdkEvent*, gpointer) {
 } // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (!parseOptions(argc, argv, options)) {
+    FixtureOptions options;
+    if (!FixtureOptions::parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: pellam-fixture-app MENUS.json [--class NAME] [--title TITLE]\n");
         return 2;
     }
