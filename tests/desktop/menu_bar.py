@@ -26,12 +26,22 @@ def find_application(pid):
     return None
 
 
+# Widgets that never hold a menu bar; a spreadsheet's table alone has billions of cells to list.
+NO_MENU_BAR = {
+    pyatspi.ROLE_MENU, pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_POPUP_MENU, pyatspi.ROLE_TABLE,
+    pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_LIST, pyatspi.ROLE_TEXT,
+    pyatspi.ROLE_PARAGRAPH, pyatspi.ROLE_DOCUMENT_FRAME, pyatspi.ROLE_DOCUMENT_SPREADSHEET,
+    pyatspi.ROLE_DOCUMENT_PRESENTATION, pyatspi.ROLE_DOCUMENT_TEXT, pyatspi.ROLE_DOCUMENT_WEB,
+    pyatspi.ROLE_TOOL_BAR, pyatspi.ROLE_STATUS_BAR,
+}
+
+
 def menu_bars(node, found, depth=0):
     role = node.getRole()
     if role == pyatspi.ROLE_MENU_BAR:
         found.append(node)
         return
-    if depth > 8 or role in (pyatspi.ROLE_MENU, pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_POPUP_MENU):
+    if depth > 8 or role in NO_MENU_BAR:
         return
     for child in node:
         if child is not None:
