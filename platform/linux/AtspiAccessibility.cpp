@@ -17,7 +17,6 @@ namespace {
 constexpr const char* busDaemon = "org.freedesktop.DBus";
 constexpr const char* busDaemonPath = "/org/freedesktop/DBus";
 constexpr const char* registry = "org.a11y.atspi.Registry";
-constexpr const char* properties = "org.freedesktop.DBus.Properties";
 constexpr const char* component = "org.a11y.atspi.Component";
 constexpr std::uint64_t trustCheckUsec = 1'000'000;
 constexpr int maxHitDepth = 32;
@@ -357,8 +356,8 @@ AXResult<AXValue> AtspiAccessibility::nodeAttribute(const AtspiElement& el, std:
         std::optional<std::uint32_t> parentRole;
         if (atspi::isMenuRole(*own)) { // a top-level menu's title, or an item
             std::optional<atspi::Reference> parent;
-            once(calls, bus, el.path, properties, "Get", property(atspi::accessibleInterface, "Parent"),
-                 [&](sd_bus_message* reply) {
+            once(calls, bus, el.path, atspi::propertiesInterface, "Get",
+                 property(atspi::accessibleInterface, "Parent"), [&](sd_bus_message* reply) {
                      return sd_bus_message_enter_container(reply, 'v', "(so)") >= 0 &&
                             (parent = atspi::readReference(reply)).has_value();
                  });
@@ -369,7 +368,7 @@ AXResult<AXValue> AtspiAccessibility::nodeAttribute(const AtspiElement& el, std:
     }
     if (name == "AXTitle" || name == "AXDescription") {
         std::string text;
-        result.error = once(calls, bus, el.path, properties, "Get",
+        result.error = once(calls, bus, el.path, atspi::propertiesInterface, "Get",
                             property(atspi::accessibleInterface, name == "AXTitle" ? "Name" : "Description"),
                             [&](sd_bus_message* reply) {
                                 auto value = atspi::readVariantString(reply);
@@ -401,10 +400,11 @@ AXResult<AXValue> AtspiAccessibility::nodeAttribute(const AtspiElement& el, std:
                 binding = atspi::readString(reply);
                 result.error = binding ? AXError::success : errorFor(error ? error : -EIO);
             });
-        calls.add(bus, el.path, properties, "Get", property(atspi::accessibleInterface, "Name"),
+        calls.add(bus, el.path, atspi::propertiesInterface, "Get",
+                  property(atspi::accessibleInterface, "Name"),
                   [&](sd_bus_message* reply, int) { title = atspi::readVariantString(reply).value_or(""); });
         if (!keyForm)
-            calls.add(bus, atspi::rootPath, properties, "Get",
+            calls.add(bus, atspi::rootPath, atspi::propertiesInterface, "Get",
                       property(atspi::applicationInterface, "ToolkitName"), [&](sd_bus_message* reply, int) {
                           keyForm = AtspiKeyBinding::formOf(atspi::readVariantString(reply).value_or(""));
                       });

@@ -16,7 +16,6 @@ inline constexpr std::uint32_t roleSeparator = 50;
 inline constexpr std::uint32_t roleTearoffMenuItem = 59;
 
 inline constexpr std::uint32_t stateActive = 1;
-inline constexpr std::uint32_t stateFocused = 12;
 inline constexpr std::uint32_t stateSelected = 23;
 inline constexpr std::uint32_t stateSensitive = 24;
 inline constexpr std::uint32_t stateShowing = 25;
