@@ -363,12 +363,69 @@ void AtspiMenuRead::visit(const std::string& path, const std::string& parent, in
         settle(path, true);
         return;
     }
-    add(path, accessibleInterface, "GetRole", nullptr, [this, path, depth](sd_bus_message* reply, int) {
-        auto role = readUint(reply);
-        if (role)
-            roleKnown(path, *role, depth);
-        settle(path, role.has_value());
+    // Without the cache, the name and the children are asked for together with the role, so that a
+    // menu's elements need one round trip rather than two; what the role does not call for is dropped.
+    auto& unread = unread_[path];
+    unread.depth = depth;
+    add(path, accessibleInterface, "GetRole", nullptr, [this, path](sd_bus_message* reply, int) {
+        unread_.at(path).role = readUint(reply);
+        arrived(path);
     });
+    add(path, propertiesInterface, "Get", property(accessibleInterface, "Name"),
+        [this, path](sd_bus_message* reply, int) {
+            unread_.at(path).name = readVariantString(reply);
+            arrived(path);
+        });
+    add(path, accessibleInterface, "GetChildren", nullptr, [this, path](sd_bus_message* reply, int) {
+        unread_.at(path).children = readReferences(reply);
+        arrived(path);
+    });
+}
+
+void AtspiMenuRead::arrived(const std::string& path) {
+    auto it = unread_.find(path);
+    if (--it->second.outstanding > 0)
+        return;
+    Unread unread = std::move(it->second);
+    unread_.erase(it);
+    if (!unread.role) {
+        settle(path, false);
+        return;
+    }
+    auto& node = nodes_.at(path);
+    node.role = *unread.role;
+    const bool entry = isMenuRole(node.role) && node.role != roleSeparator;
+    bool ok = true;
+    if (entry) {
+        ok = unread.name.has_value();
+        node.name = std::move(unread.name).value_or("");
+    }
+    bool leaf = true;
+    if (entry || isMenuContainerRole(node.role)) {
+        ok = ok && unread.children.has_value();
+        if (unread.children) {
+            for (const auto& ref : *unread.children)
+                node.children.push_back(ref.path);
+            leaf = node.children.empty();
+            for (const auto& ref : *unread.children)
+                visit(ref.path, path, unread.depth + 1);
+        }
+    }
+    if (entry && leaf)
+        queueKeyBinding(path, unread.depth);
+    settle(path, ok);
+}
+
+void AtspiMenuRead::queueKeyBinding(const std::string& path, int depth) {
+    // The commands' shortcuts; a top-level menu's title (depth 1) has only its mnemonic, and an item
+    // that opens a submenu is no command.
+    if (depth < 2)
+        return;
+    add(path, "org.a11y.atspi.Action", "GetKeyBinding", firstAction,
+        [this, path](sd_bus_message* reply, int) {
+            if (auto binding = readString(reply))
+                nodes_.at(path).keyBinding = std::move(*binding);
+        });
 }
 
 void AtspiMenuRead::roleKnown(const std::string& path, std::uint32_t role, int depth) {
@@ -428,14 +485,9 @@ void AtspiMenuRead::roleKnown(const std::string& path, std::uint32_t role, int d
         }
     }
 
-    // The items' shortcuts; a top-level menu's title (depth 1) has only its mnemonic.
-    if (entry && depth >= 2) {
-        add(path, "org.a11y.atspi.Action", "GetKeyBinding", firstAction,
-            [this, path](sd_bus_message* reply, int) {
-                if (auto binding = readString(reply))
-                    nodes_.at(path).keyBinding = std::move(*binding);
-            });
-    }
+    // GTK gives an item that opens a submenu the role menu.
+    if (entry && role != roleMenu)
+        queueKeyBinding(path, depth);
 }
 
 void AtspiMenuRead::settle(const std::string& path, bool ok) {

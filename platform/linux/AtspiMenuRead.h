@@ -82,6 +82,8 @@ private:
     // The tree read.
     void visit(const std::string& path, const std::string& parent, int depth);
     void roleKnown(const std::string& path, std::uint32_t role, int depth);
+    void arrived(const std::string& path);
+    void queueKeyBinding(const std::string& path, int depth);
     void settle(const std::string& path, bool ok);
 
     void add(const std::string& path, const char* interface, const char* member,
@@ -115,6 +117,15 @@ private:
     };
     std::unordered_map<std::string, AtspiMenuSnapshot::Node> nodes_;
     std::unordered_map<std::string, Pending> pending_;
+    // Elements outside the cache whose role, name and children are on their way.
+    struct Unread {
+        int depth = 0;
+        int outstanding = 3;
+        std::optional<std::uint32_t> role;
+        std::optional<std::string> name;
+        std::optional<std::vector<atspi::Reference>> children;
+    };
+    std::unordered_map<std::string, Unread> unread_;
     std::shared_ptr<const AtspiMenuSnapshot> snapshot_;
 };
 
