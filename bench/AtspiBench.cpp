@@ -4,7 +4,8 @@
 //   each beside the reference client (bench/atspi_walk.py, python3 + pyatspi) walking the same menus in
 //   the same run;
 // - cold reads of the fixture apps' 3,903-item menu bar (large.json): each launch of the app is read
-//   once, by a backend that was listening before the app started, as in a session.
+//   once, by a backend that was listening before the app started, as in a session; then again with
+//   both cores busy.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -20,6 +21,7 @@ extern char** environ;
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,6 +98,32 @@ private:
     pid_t pid_ = -1;
     std::FILE* to_ = nullptr;
     std::FILE* from_ = nullptr;
+};
+
+// Processes that keep the machine's cores busy while they exist.
+class BusyCores {
+public:
+    explicit BusyCores(int count) {
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0)
+                for (volatile unsigned long spin = 0;;)
+                    spin = spin + 1;
+            if (pid > 0)
+                pids_.push_back(pid);
+        }
+    }
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+    ~BusyCores() {
+        for (pid_t pid : pids_) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+private:
+    std::vector<pid_t> pids_;
 };
 
 // A real application under test, started once with a home of its own.
@@ -189,8 +217,8 @@ void walkReference(benchmark::State& state, const std::string& label, double min
     state.counters["items"] = items;
 }
 
-// One cold read per launch of a fixture app with large.json.
-void readCold(benchmark::State& state, const std::string& label, const char* program) {
+// One cold read per launch of a fixture app with large.json, with `busy` cores kept busy meanwhile.
+void readCold(benchmark::State& state, const std::string& label, const char* program, int busy) {
     pellam::platform::AtspiAccessibility ax;
     for (int tries = 0; tries < 100 && !ax.listening(); ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -202,15 +230,19 @@ void readCold(benchmark::State& state, const std::string& label, const char* pro
             state.SkipWithError("the fixture app did not start");
             return;
         }
+        std::optional<BusyCores> load;
+        if (busy > 0)
+            load.emplace(busy);
         const auto start = Clock::now();
         auto result = pellam::MenuScraper(ax).scrape(app.pid());
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        load.reset();
         commands = static_cast<std::int64_t>(result.commands.size());
         if (result.truncated || commands < 3900) {
             state.SkipWithError("the cold read came back incomplete");
             return;
         }
-        samples["large.json cold " + label].push_back(seconds);
+        samples["large.json cold " + label + (busy > 0 ? " busy" : "")].push_back(seconds);
         state.SetIterationTime(seconds);
     }
     state.counters["commands"] = static_cast<double>(commands);
@@ -239,14 +271,19 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(7);
-    benchmark::RegisterBenchmark("ColdRead/GtkFixtureLarge", readCold, "GTK", PELLAM_FIXTURE_APP)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
-    benchmark::RegisterBenchmark("ColdRead/QtFixtureLarge", readCold, "Qt", PELLAM_FIXTURE_APP_QT)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
+    for (int busy : {0, 2}) {
+        const std::string load = busy > 0 ? "/BusyCores:2" : "";
+        benchmark::RegisterBenchmark(("ColdRead/GtkFixtureLarge" + load).c_str(), readCold, "GTK",
+                                     PELLAM_FIXTURE_APP, busy)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+        benchmark::RegisterBenchmark(("ColdRead/QtFixtureLarge" + load).c_str(), readCold, "Qt",
+                                     PELLAM_FIXTURE_APP_QT, busy)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
@@ -263,6 +300,8 @@ int main(int argc, char** argv) {
     }
     report("large.json (3,903 items), cold read, GTK fixture", samples["large.json cold GTK"]);
     report("large.json (3,903 items), cold read, Qt fixture", samples["large.json cold Qt"]);
+    report("large.json, cold read, GTK fixture, both cores busy", samples["large.json cold GTK busy"]);
+    report("large.json, cold read, Qt fixture, both cores busy", samples["large.json cold Qt busy"]);
     for (auto& [label, app] : realApps()) {
         app.child.reset();
         std::filesystem::remove_all(app.home);
