@@ -9,6 +9,7 @@
 #include <unicode/utf8.h>
 
 #include "Hashing.h"
+#include "platform/InputEvent.h"
 
 namespace pellam {
 
@@ -161,6 +162,8 @@ std::optional<std::string> KeyCombo::keyForVirtualKey(std::int64_t code) {
         return "F12";
     case 114:
         return "Help";
+    case platform::KeyCode::insert:
+        return "Insert";
     case 115:
         return "\u2196"; // Home
     case 116:

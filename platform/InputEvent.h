@@ -15,8 +15,15 @@ inline constexpr std::uint64_t command = 0x100000; // Super
 inline constexpr std::uint64_t function = 0x800000;
 } // namespace ModifierFlag
 
-// One global input event. Key codes are the macOS virtual key codes of the physical key; positions are
-// global, top-left origin, in screen points.
+// Key codes past the macOS range (0 to 127), for keys a Mac keyboard lacks.
+namespace KeyCode {
+inline constexpr std::int64_t insert = 0x100;
+// Any other such key: this plus the platform's own code for the key.
+inline constexpr std::int64_t unnamed = 0x200;
+} // namespace KeyCode
+
+// One global input event. Key codes are the macOS virtual key codes of the physical key (see KeyCode for
+// keys without one); positions are global, top-left origin, in screen points.
 struct InputEvent {
     enum class Kind {
         flagsChanged, // flags

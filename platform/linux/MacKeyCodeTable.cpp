@@ -5,8 +5,8 @@
 namespace pellam::platform {
 namespace {
 
-// Pairs of (kernel key code, macOS virtual key code). Where two PC keys share one Mac key (Insert and
-// Help both sit where the Mac's Help key is), the first pair is the one the reverse lookup answers.
+// Pairs of (kernel key code, macOS virtual key code). Insert, which sits where the Mac's Help key is,
+// is a key of its own (KeyCode::insert).
 constexpr std::pair<std::uint32_t, std::int64_t> keys[]{
     // Letters.
     {30, 0},
@@ -68,7 +68,6 @@ constexpr std::pair<std::uint32_t, std::int64_t> keys[]{
     {14, 51},   // BackSpace (the Mac's Delete)
     {1, 53},    // Escape
     {111, 117}, // Delete (forward delete)
-    {110, 114}, // Insert, in the Help key's place
     {138, 114}, // Help
     {102, 115}, // Home
     {107, 119}, // End
@@ -136,6 +135,8 @@ constexpr std::pair<std::uint32_t, std::int64_t> keys[]{
 };
 
 constexpr std::uint32_t evdevOffset = 8;
+constexpr std::uint32_t insertKey = 110;
+constexpr std::uint32_t highestXKeyCode = 255;
 
 } // namespace
 
@@ -148,11 +149,27 @@ std::optional<std::int64_t> MacKeyCodeTable::macKeyCode(std::uint32_t xKeyCode) 
     return std::nullopt;
 }
 
-std::optional<std::uint32_t> MacKeyCodeTable::xKeyCode(std::int64_t macKeyCode) {
+std::int64_t MacKeyCodeTable::keyCode(std::uint32_t xKeyCode) {
+    if (auto mac = macKeyCode(xKeyCode)) {
+        return *mac;
+    }
+    if (xKeyCode == insertKey + evdevOffset) {
+        return KeyCode::insert;
+    }
+    return KeyCode::unnamed + xKeyCode;
+}
+
+std::optional<std::uint32_t> MacKeyCodeTable::xKeyCode(std::int64_t keyCode) {
     for (const auto& [kernel, mac] : keys) {
-        if (mac == macKeyCode) {
+        if (mac == keyCode) {
             return kernel + evdevOffset;
         }
+    }
+    if (keyCode == KeyCode::insert) {
+        return insertKey + evdevOffset;
+    }
+    if (keyCode >= KeyCode::unnamed + evdevOffset && keyCode <= KeyCode::unnamed + highestXKeyCode) {
+        return static_cast<std::uint32_t>(keyCode - KeyCode::unnamed);
     }
     return std::nullopt;
 }

@@ -2,10 +2,11 @@
 
 #include "platform/GlobalInput.h"
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
+#include <vector>
 
 class QSocketNotifier;
 class QTimer;
@@ -14,7 +15,8 @@ typedef struct _XDisplay Display;
 namespace pellam::platform {
 
 // Global input from the X server's XInput2 raw events on the root window: left-button presses and
-// releases, key presses and modifier changes of every client, observed without grabbing anything.
+// releases and key presses of every client, observed without grabbing anything; modifier flags from the
+// keyboard's XKB state, so that they follow the keymap (Caps Lock made a Control key is Control).
 // When the connection breaks it reports `disabled` and connects again, waiting longer after each failure.
 class XInputSource : public GlobalInput {
 public:
@@ -39,6 +41,11 @@ private:
     void connectionLost();
     void resubscribe();
     void deliver(const InputEvent& event);
+    void keymapChanged(std::vector<InputEvent>& events);
+    // Which keys are modifiers, and which modifier bits are Alt and Super, under the current keymap.
+    void readKeymap();
+    std::uint64_t flagsOf(unsigned modifiers) const;
+    std::uint64_t currentFlags() const;
 
     std::string displayName_;
     Handler handler_;
@@ -50,7 +57,11 @@ private:
     bool ioFailed_ = false;
     bool reading_ = false; // inside the notifier's signal
     int retryDelayMs_ = 0;
-    std::set<std::uint32_t> heldModifiers_; // X key codes of the modifier keys held down
+    int xkbEventBase_ = 0;
+    std::bitset<256> modifierKeys_; // X key codes bound to a modifier
+    unsigned altMask_ = 0;
+    unsigned superMask_ = 0;
+    std::uint64_t flags_ = 0; // the flags of the modifiers held, as last reported
 };
 
 } // namespace pellam::platform

@@ -1,4 +1,5 @@
 #include "KeyCombo.h"
+#include "platform/InputEvent.h"
 
 #include <algorithm>
 #include <functional>
@@ -146,10 +147,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyCombo, VirtualKeyTable) {
     const std::vector<std::pair<std::int64_t, std::string>> table = {
-        {36, "↩"},   {48, "⇥"},    {49, "Space"}, {51, "⌫"},    {53, "⎋"},     {76, "⌤"},  {122, "F1"},
-        {120, "F2"}, {99, "F3"},   {118, "F4"},   {96, "F5"},   {97, "F6"},    {98, "F7"}, {100, "F8"},
-        {101, "F9"}, {109, "F10"}, {103, "F11"},  {111, "F12"}, {114, "Help"}, {115, "↖"}, {116, "⇞"},
-        {117, "⌦"},  {119, "↘"},   {121, "⇟"},    {123, "←"},   {124, "→"},    {125, "↓"}, {126, "↑"},
+        {36, "↩"},
+        {48, "⇥"},
+        {49, "Space"},
+        {51, "⌫"},
+        {53, "⎋"},
+        {76, "⌤"},
+        {122, "F1"},
+        {120, "F2"},
+        {99, "F3"},
+        {118, "F4"},
+        {96, "F5"},
+        {97, "F6"},
+        {98, "F7"},
+        {100, "F8"},
+        {101, "F9"},
+        {109, "F10"},
+        {103, "F11"},
+        {111, "F12"},
+        {114, "Help"},
+        {115, "↖"},
+        {116, "⇞"},
+        {117, "⌦"},
+        {119, "↘"},
+        {121, "⇟"},
+        {123, "←"},
+        {124, "→"},
+        {125, "↓"},
+        {126, "↑"},
+        {platform::KeyCode::insert, "Insert"},
     };
     int labelled = 0;
     for (std::int64_t code = -2; code < 300; ++code) {
@@ -163,7 +189,7 @@ TEST(KeyCombo, VirtualKeyTable) {
             EXPECT_EQ(key, entry->second) << "code " << code;
         }
     }
-    EXPECT_EQ(labelled, 28);
+    EXPECT_EQ(labelled, 29);
     EXPECT_FALSE(KeyCombo::keyForVirtualKey(105)); // F13
     EXPECT_FALSE(KeyCombo::keyForVirtualKey(71));  // Clear
 }

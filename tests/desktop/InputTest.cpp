@@ -81,6 +81,15 @@ TEST_F(InputTest, KeyPressesCarryThePhysicalKeyAndTheFlagsOfThatMoment) {
         {"keydown Control_R", {flags(command | control)}},
         {"key x", {key(7, command | control)}},
         {"keyup super keyup Control_R", {flags(control), flags(0)}},
+        // Keys a Mac keyboard lacks get codes past the Mac range; each press still counts. Insert is
+        // its own key, not the Mac's Help.
+        {"key ctrl+Print", {flags(control), key(KeyCode::unnamed + 107, control), flags(0)}},
+        {"key Pause Scroll_Lock XF86AudioPlay Hangul Henkan_Mode",
+         {key(KeyCode::unnamed + 127, 0), key(KeyCode::unnamed + 78, 0), key(KeyCode::unnamed + 172, 0),
+          key(KeyCode::unnamed + 130, 0), key(KeyCode::unnamed + 100, 0)}},
+        {"key ctrl+Insert", {flags(control), key(KeyCode::insert, control), flags(0)}},
+        // Caps Lock and Num Lock are modifiers without a flag of ours: nothing at all.
+        {"key Caps_Lock Caps_Lock Num_Lock Num_Lock", {}},
     };
     for (const auto& c : cases) {
         events.clear();
@@ -89,6 +98,40 @@ TEST_F(InputTest, KeyPressesCarryThePhysicalKeyAndTheFlagsOfThatMoment) {
         // Late extras would show up here too.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
         EXPECT_EQ(events, c.expected) << c.keys;
+    }
+}
+
+// Key codes of the physical keys: Caps Lock 66, left Control 37, left Alt 64, C 54.
+TEST_F(InputTest, ModifierFlagsFollowTheKeymapEvenWhenItChangesWhileRunning) {
+    struct Case {
+        const char* options; // setxkbmap's, after clearing the earlier ones
+        const char* keys;
+        std::vector<std::string> expected;
+    };
+    const auto flags = [](std::uint64_t f) { return "flags " + std::to_string(f); };
+    const auto key = [](int code, std::uint64_t f) {
+        return "key " + std::to_string(code) + " flags " + std::to_string(f);
+    };
+    const Case cases[] = {
+        {"ctrl:nocaps", "keydown 66 key 54 keyup 66", {flags(control), key(8, control), flags(0)}},
+        // The physical Control key is Caps Lock now: no flag, and no key press either.
+        {"ctrl:swapcaps",
+         "key 37 key 37 keydown 66 key 54 keyup 66",
+         {flags(control), key(8, control), flags(0)}},
+        {"altwin:swap_alt_win", "keydown 64 key 54 keyup 64", {flags(command), key(8, command), flags(0)}},
+        {"", "keydown 66 keyup 66 keydown 37 keyup 37", {flags(control), flags(0)}},
+    };
+    struct Restore {
+        ~Restore() { std::system("setxkbmap -option ''"); }
+    } restore;
+    for (const auto& c : cases) {
+        ASSERT_EQ(std::system((std::string("setxkbmap -option '' -option '") + c.options + "'").c_str()), 0);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        events.clear();
+        xdotool(c.keys);
+        waitUntil([&] { return events.size() >= c.expected.size(); });
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        EXPECT_EQ(events, c.expected) << c.options;
     }
 }
 

@@ -166,14 +166,37 @@ TEST_F(SheetDesktopTest, HoldingTheTriggerShowsTheSheetWithoutTakingFocusAndRele
     EXPECT_TRUE(waitFor([&] { return !visibleSheet(pellam->pid()); }, 2s));
 }
 
-TEST_F(SheetDesktopTest, AnOrdinaryShortcutShowsNothing) {
+TEST_F(SheetDesktopTest, AnyKeyPressedDuringTheHoldShowsNothing) {
     startPellam();
-    xdotool("keydown ctrl key c");
+    // An ordinary shortcut, and keys a Mac keyboard lacks.
+    for (const char* key : {"c", "Print", "Pause", "XF86AudioPlay"}) {
+        xdotool(std::string("keydown ctrl key ") + key);
+        std::this_thread::sleep_for(700ms);
+        EXPECT_FALSE(visibleSheet(pellam->pid())) << key;
+        xdotool("keyup ctrl");
+        std::this_thread::sleep_for(300ms);
+        EXPECT_FALSE(visibleSheet(pellam->pid())) << key;
+    }
+}
+
+// Key codes of the physical keys: Caps Lock 66, left Control 37.
+TEST_F(SheetDesktopTest, TheTriggerIsTheModifierWhicheverKeyMakesIt) {
+    startPellam();
+    struct Restore {
+        ~Restore() { std::system("setxkbmap -option ''"); }
+    } restore;
+
+    ASSERT_EQ(std::system("setxkbmap -option '' -option ctrl:nocaps"), 0);
+    xdotool("keydown 66");
+    EXPECT_TRUE(waitFor([&] { return visibleSheet(pellam->pid()).has_value(); }, 3s)) << pellam->log();
+    xdotool("keyup 66");
+    EXPECT_TRUE(waitFor([&] { return !visibleSheet(pellam->pid()); }, 2s));
+
+    ASSERT_EQ(std::system("setxkbmap -option '' -option ctrl:swapcaps"), 0);
+    xdotool("keydown 37");
     std::this_thread::sleep_for(700ms);
-    EXPECT_FALSE(visibleSheet(pellam->pid()));
-    xdotool("keyup ctrl");
-    std::this_thread::sleep_for(300ms);
-    EXPECT_FALSE(visibleSheet(pellam->pid()));
+    EXPECT_FALSE(visibleSheet(pellam->pid())) << "the physical Control key is Caps Lock now";
+    xdotool("keyup 37 key 37"); // Caps Lock off again
 }
 
 TEST_F(SheetDesktopTest, DoubleTapModeShowsOnlyAfterATapAndAHold) {

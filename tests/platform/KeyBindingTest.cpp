@@ -39,6 +39,8 @@ TEST(AtspiKeyBinding, AcceleratorsBecomeTheShortcutsMenusShow) {
         {";;<Primary>Return", "⌃↩"},
         {";;<Primary>KP_Enter", "⌃⌤"},
         {";;<Primary>Left", "⌃←"},
+        {";;<Primary>Insert", "⌃Insert"},
+        {";;Help", "Help"},
         // No accelerator: a mnemonic alone is no shortcut.
         {"f;<Alt>f;", ""},
         {"", ""},
@@ -72,6 +74,7 @@ TEST(AtspiKeyBinding, QtKeyTextBecomesTheShortcutsMenusShow) {
         {"Ctrl+Return", "Send", "⌃↩"},
         {"Ctrl+Num+Enter", "Send", "⌃⌤"},
         {"F1", "Help", "F1"},
+        {"Ctrl+Ins", "Copy", "⌃Insert"},
         {"Ctrl+É", "Accent", "⌃É"},
         // A key that is not the mnemonic of the title is a shortcut.
         {"Alt+1", "Tab 2", "⌥1"},

@@ -26,7 +26,6 @@ TEST(MacKeyCodeTableTest, PhysicalKeysMapBothWays) {
         {22, 51, "BackSpace"},
         {9, 53, "Escape"},
         {119, 117, "Delete"},
-        {118, 114, "Insert"},
         {110, 115, "Home"},
         {115, 119, "End"},
         {112, 116, "Page Up"},
@@ -53,13 +52,30 @@ TEST(MacKeyCodeTableTest, PhysicalKeysMapBothWays) {
     }
 }
 
-TEST(MacKeyCodeTableTest, KeysWithoutACounterpartAreAbsent) {
-    EXPECT_EQ(MacKeyCodeTable::macKeyCode(0), std::nullopt);
-    EXPECT_EQ(MacKeyCodeTable::macKeyCode(255), std::nullopt);
-    // Help reads as the Help key; the reverse answers Insert, which every PC keyboard has.
-    EXPECT_EQ(MacKeyCodeTable::macKeyCode(146), 114);
-    EXPECT_EQ(MacKeyCodeTable::xKeyCode(63), std::nullopt); // fn
-    EXPECT_EQ(MacKeyCodeTable::xKeyCode(-1), std::nullopt);
+TEST(MacKeyCodeTableTest, KeysWithoutACounterpartGetCodesPastTheMacRange) {
+    struct Case {
+        std::uint32_t xKeyCode;
+        std::int64_t keyCode;
+        const char* key;
+    };
+    const Case cases[] = {
+        {54, 8, "C"},
+        {146, 114, "Help"},
+        {118, KeyCode::insert, "Insert, a key of its own"},
+        {107, KeyCode::unnamed + 107, "Print"},
+        {127, KeyCode::unnamed + 127, "Pause"},
+        {172, KeyCode::unnamed + 172, "a media key"},
+        {255, KeyCode::unnamed + 255, "the last X key code"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MacKeyCodeTable::keyCode(c.xKeyCode), c.keyCode) << c.key;
+        EXPECT_EQ(MacKeyCodeTable::xKeyCode(c.keyCode), c.xKeyCode) << c.key;
+    }
+    EXPECT_EQ(MacKeyCodeTable::macKeyCode(118), std::nullopt);
+    EXPECT_EQ(MacKeyCodeTable::macKeyCode(107), std::nullopt);
+    for (const std::int64_t code : {std::int64_t{63} /* fn */, std::int64_t{-1}, KeyCode::unnamed,
+                                    KeyCode::unnamed + 256, std::int64_t{0x101}})
+        EXPECT_EQ(MacKeyCodeTable::xKeyCode(code), std::nullopt) << code;
 }
 
 } // namespace
