@@ -16,6 +16,7 @@
 #include "platform/linux/EwmhWorkspace.h"
 #include "platform/linux/JournaldLogSink.h"
 #include "platform/linux/QtSettingsStore.h"
+#include "platform/linux/ScreenScaleWatcher.h"
 #include "platform/linux/XInputSource.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 #include "shell/Pellam.h"
@@ -63,6 +64,12 @@ int main(int argc, char** argv) {
     pellam::platform::XInputSource input;
     pellam::platform::EwmhWorkspace workspace;
     pellam::platform::XkbKeyboardLayout keyboardLayout;
+    // The desktop reports positions in device pixels, the program works in Qt's logical pixels: the
+    // backends convert at their boundary with the screens as they are now.
+    const pellam::platform::ScreenScaleWatcher screenScale({
+        [&accessibility](const pellam::platform::ScreenScale& scale) { accessibility.setScreenScale(scale); },
+        [&input](const pellam::platform::ScreenScale& scale) { input.setScreenScale(scale); },
+    });
 
     const std::vector<std::string> arguments(argv, argv + argc);
     const int status =

@@ -28,8 +28,15 @@ QString text(const LocalizedText& value) {
     return QString::fromStdString(L10n::string(value));
 }
 
+// Qt takes "&" in an item's text for a mnemonic mark (the tray's menu over D-Bus shows it as "_"). No
+// text here marks a mnemonic and some carry an application's name ("Tom & Jerry"), so every "&" is
+// doubled to show as itself.
+QString itemText(QString shown) {
+    return shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 void addDisabledText(QMenu& menu, const QString& shown) {
-    menu.addAction(shown)->setEnabled(false);
+    menu.addAction(itemText(shown))->setEnabled(false);
 }
 
 void addDisabled(QMenu& menu, const LocalizedText& value) {
@@ -39,7 +46,7 @@ void addDisabled(QMenu& menu, const LocalizedText& value) {
 // A command item aimed at `target` as it is now; it does nothing once the target is gone.
 void addCommand(QMenu& menu, const LocalizedText& value, AppActions* target, void (AppActions::*action)(),
                 const QKeySequence& shortcut = {}) {
-    QAction* item = menu.addAction(text(value));
+    QAction* item = menu.addAction(itemText(text(value)));
     item->setShortcut(shortcut);
     QObject::connect(item, &QAction::triggered, item, [target = QPointer<AppActions>(target), action] {
         if (target) {

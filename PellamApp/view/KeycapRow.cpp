@@ -1,13 +1,10 @@
 #include "KeycapRow.h"
 
-#include <array>
-#include <string_view>
 #include <utility>
 
 #include <QPainter>
 
 #include "Keycap.h"
-#include "L10n.h"
 #include "ModifierCaps.h"
 #include "lume/LumeColor.h"
 #include "lume/LumeFont.h"
@@ -41,54 +38,7 @@ double KeycapRow::estimatedWidth(const std::vector<std::string>& labels, const S
 }
 
 std::string KeycapRow::spoken(const KeyCombo& combo) {
-    using Modifiers = KeyCombo::Modifiers;
-    const std::array<std::pair<Modifiers, const char*>, 5> words{{{Modifiers::function, "Function"},
-                                                                  {Modifiers::control, "Control"},
-                                                                  {Modifiers::option, "Option"},
-                                                                  {Modifiers::shift, "Shift"},
-                                                                  {Modifiers::command, "Command"}}};
-    std::string out;
-    for (const auto& [modifier, word] : words) {
-        if (combo.modifiers.contains(modifier))
-            out += L10n::string(LocalizedText(word)) + " ";
-    }
-    return out + spokenKey(combo.key);
-}
-
-std::string KeycapRow::spokenKey(const std::string& label) {
-    static constexpr std::array<std::pair<std::string_view, const char*>, 26> names{{
-        {"\u21A9", "Return"},
-        {"\u2324", "Enter"},
-        {"\u21E5", "Tab"},
-        {"\u232B", "Delete"},
-        {"\u2326", "Forward Delete"},
-        {"\u238B", "Escape"},
-        {"\u2190", "Left Arrow"},
-        {"\u2192", "Right Arrow"},
-        {"\u2191", "Up Arrow"},
-        {"\u2193", "Down Arrow"},
-        {"\u2196", "Home"},
-        {"\u2198", "End"},
-        {"\u21DE", "Page Up"},
-        {"\u21DF", "Page Down"},
-        {"+", "Plus"},
-        {"-", "Minus"},
-        {"/", "Slash"},
-        {"\\", "Backslash"},
-        {"[", "Left Bracket"},
-        {"]", "Right Bracket"},
-        {",", "Comma"},
-        {";", "Semicolon"},
-        {".", "Period"},
-        {"'", "Apostrophe"},
-        {"`", "Backtick"},
-        {"=", "Equals"},
-    }};
-    for (const auto& [glyph, name] : names) {
-        if (label == glyph)
-            return L10n::string(LocalizedText(name));
-    }
-    return label;
+    return ModifierCaps::current().spoken(combo);
 }
 
 QSizeF KeycapRow::size() const {

@@ -25,17 +25,15 @@ public:
     // An estimate of the row's width from the labels' lengths, for fitting before any text is measured.
     static double estimatedWidth(const KeyCombo& combo, const SheetDensity& density);
     static double estimatedWidth(const std::vector<std::string>& labels, const SheetDensity& density);
-    // The combination in words, as a screen reader speaks it ("Shift Super Z").
+    // The combination in words, as a screen reader speaks it ("Shift Super Z"); for many combinations,
+    // look the words up once with ModifierCaps::current().
     static std::string spoken(const KeyCombo& combo);
-    // The cap labels as shown on Linux (Ctrl, Alt, Shift, Super, then the key).
+    // The cap labels as shown on Linux (Ctrl, Alt, Shift, Super, then the key in the desktop's words).
     static std::vector<std::string> labels(const KeyCombo& combo);
 
     KeyCombo combo;
     bool dimmed;
     SheetDensity density;
-
-private:
-    static std::string spokenKey(const std::string& label);
 };
 
 } // namespace pellam

@@ -20,6 +20,7 @@ constexpr const char* registry = "org.a11y.atspi.Registry";
 constexpr const char* component = "org.a11y.atspi.Component";
 constexpr std::uint64_t trustCheckUsec = 1'000'000;
 constexpr int maxHitDepth = 32;
+constexpr std::size_t rememberedSpaces = 256; // bus names are never reused; applications come and go
 
 AXError errorFor(int error) {
     switch (-error) {
@@ -112,6 +113,10 @@ std::optional<AXValue> shortcutAttribute(const std::optional<std::string>& bindi
     return std::nullopt;
 }
 
+ScreenScale::Rect rectOf(const atspi::Extents& extents) {
+    return {double(extents.x), double(extents.y), double(extents.width), double(extents.height)};
+}
+
 bool isShortcutAttribute(std::string_view name) {
     return name == "AXMenuItemCmdChar" || name == "AXMenuItemCmdVirtualKey" || name == "AXMenuItemCmdGlyph" ||
            name == "AXMenuItemCmdModifiers";
@@ -151,6 +156,65 @@ void AtspiAccessibility::requestTrust() {
     sd_bus_set_method_call_timeout(raw, trustCheckUsec);
     sd_bus_set_property(raw, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Status", "IsEnabled", nullptr, "b",
                         1);
+}
+
+void AtspiAccessibility::setScreenScale(ScreenScale scale) {
+    std::lock_guard lock(scaleMutex_);
+    if (scale == scale_)
+        return;
+    scale_ = std::move(scale);
+    spaces_.clear();
+}
+
+ScreenScale AtspiAccessibility::screenScale() {
+    std::lock_guard lock(scaleMutex_);
+    return scale_;
+}
+
+ScreenScale::Space AtspiAccessibility::spaceOf(const std::string& busName, std::int32_t pid,
+                                               const ScreenScale& scale, AtspiCalls& calls,
+                                               const std::vector<std::optional<atspi::Extents>>* frames) {
+    if (scale.isIdentity())
+        return ScreenScale::Space::device;
+    {
+        std::lock_guard lock(scaleMutex_);
+        if (auto it = spaces_.find(busName); it != spaces_.end() && scale_ == scale)
+            return it->second;
+    }
+    std::vector<std::optional<atspi::Extents>> read;
+    if (!frames) {
+        std::vector<std::string> paths;
+        once(calls, busName, atspi::rootPath, atspi::accessibleInterface, "GetChildren", nullptr,
+             [&](sd_bus_message* reply) {
+                 auto refs = atspi::readReferences(reply);
+                 if (refs)
+                     for (auto& ref : *refs)
+                         paths.push_back(std::move(ref.path));
+                 return refs.has_value();
+             });
+        read.resize(paths.size());
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            calls.add(
+                busName, paths[i], component, "GetExtents",
+                [](sd_bus_message* m) { return sd_bus_message_append(m, "u", 0u); },
+                [&read, i](sd_bus_message* reply, int) { read[i] = atspi::readExtents(reply); });
+        calls.run();
+        frames = &read;
+    }
+    std::vector<ScreenScale::Rect> reported;
+    for (const auto& extents : *frames)
+        if (extents)
+            reported.push_back(rectOf(*extents));
+    const auto space = scale.spaceOf(reported, windows_.windowsOf(pid));
+    if (!space)
+        return ScreenScale::Space::device; // asked again next time
+    std::lock_guard lock(scaleMutex_);
+    if (scale_ == scale) {
+        if (spaces_.size() >= rememberedSpaces)
+            spaces_.clear();
+        spaces_[busName] = *space;
+    }
+    return *space;
 }
 
 AXElementHandle AtspiAccessibility::createApplication(std::int32_t pid) {
@@ -427,10 +491,15 @@ AXResult<AXValue> AtspiAccessibility::nodeAttribute(const AtspiElement& el, std:
             [&](sd_bus_message* reply) { return (extents = atspi::readExtents(reply)).has_value(); });
         if (!result.ok())
             return result;
+        // Position and size convert together, with the screen that holds the element's centre.
+        const ScreenScale scale = screenScale();
+        auto rect = rectOf(*extents);
+        if (spaceOf(bus, el.app->pid, scale, calls) == ScreenScale::Space::device)
+            rect = scale.toLogical(rect);
         if (name == "AXPosition")
-            result.value = AXPoint{double(extents->x), double(extents->y)};
+            result.value = AXPoint{rect.x, rect.y};
         else
-            result.value = AXSize{double(extents->width), double(extents->height)};
+            result.value = AXSize{rect.width, rect.height};
         return result;
     }
     return result;
@@ -514,22 +583,37 @@ AXResult<AXElementHandle> AtspiAccessibility::copyElementAtPosition(const AXElem
         return {AXError::apiDisabled, nullptr};
     AtspiCalls calls(lease->get(), usec);
 
-    // An open popup menu: the selected item under the point.
-    if (auto item = tracker_.itemAt(x, y)) {
+    // The point as each application reads it: the X server and most toolkits in device pixels, a toolkit
+    // that scales itself as we do in the logical pixels given.
+    const ScreenScale scale = screenScale();
+    const auto device = scale.toDevice({x, y});
+    auto pointFor = [&](const std::string& busName, std::int32_t pid,
+                        const std::vector<std::optional<atspi::Extents>>* frames) {
+        return spaceOf(busName, pid, scale, calls, frames) == ScreenScale::Space::logical
+                   ? ScreenScale::Point{x, y}
+                   : device;
+    };
+
+    // An open popup menu: the most recently selected item under the point.
+    for (const auto& item : tracker_.recentItems()) {
+        if (!item.extents.contains(device.x, device.y) && !item.extents.contains(x, y))
+            continue;
         std::optional<std::uint32_t> pid;
         once(
             calls, busDaemon, busDaemonPath, busDaemon, "GetConnectionUnixProcessID",
-            [&](sd_bus_message* m) { return sd_bus_message_append(m, "s", item->busName.c_str()); },
+            [&](sd_bus_message* m) { return sd_bus_message_append(m, "s", item.busName.c_str()); },
             [&](sd_bus_message* reply) { return (pid = atspi::readUint(reply)).has_value(); });
-        if (pid) {
-            auto app = std::make_shared<AtspiApplicationState>(static_cast<std::int32_t>(*pid));
-            app->busName = item->busName;
-            return {AXError::success,
-                    std::make_shared<AtspiElement>(AtspiElement::Kind::node, app, item->path)};
-        }
+        if (!pid)
+            continue;
+        const auto at = pointFor(item.busName, static_cast<std::int32_t>(*pid), nullptr);
+        if (!item.extents.contains(at.x, at.y))
+            continue;
+        auto app = std::make_shared<AtspiApplicationState>(static_cast<std::int32_t>(*pid));
+        app->busName = item.busName;
+        return {AXError::success, std::make_shared<AtspiElement>(AtspiElement::Kind::node, app, item.path)};
     }
 
-    const auto pid = windows_.pidAt(x, y);
+    const auto pid = windows_.pidAt(device.x, device.y);
     if (!pid)
         return {AXError::noValue, nullptr};
     auto app = std::make_shared<AtspiApplicationState>(*pid);
@@ -557,9 +641,10 @@ AXResult<AXElementHandle> AtspiAccessibility::copyElementAtPosition(const AXElem
             [](sd_bus_message* m) { return sd_bus_message_append(m, "u", 0u); },
             [&extents, i](sd_bus_message* reply, int) { extents[i] = atspi::readExtents(reply); });
     calls.run();
+    const auto at = pointFor(*busName, *pid, &extents);
     std::optional<std::string> current;
     for (std::size_t i = 0; i < frames.size() && !current; ++i)
-        if (extents[i] && extents[i]->contains(x, y))
+        if (extents[i] && extents[i]->contains(at.x, at.y))
             current = frames[i];
     if (!current)
         return {calls.stalled() ? AXError::cannotComplete : AXError::noValue, nullptr};
@@ -569,8 +654,8 @@ AXResult<AXElementHandle> AtspiAccessibility::copyElementAtPosition(const AXElem
         once(
             calls, *busName, *current, component, "GetAccessibleAtPoint",
             [&](sd_bus_message* m) {
-                return sd_bus_message_append(m, "iiu", std::int32_t(std::floor(x)),
-                                             std::int32_t(std::floor(y)), 0u);
+                return sd_bus_message_append(m, "iiu", std::int32_t(std::floor(at.x)),
+                                             std::int32_t(std::floor(at.y)), 0u);
             },
             [&](sd_bus_message* reply) { return (hit = atspi::readReference(reply)).has_value(); });
         if (!hit || hit->path == atspi::nullPath || hit->path == *current)

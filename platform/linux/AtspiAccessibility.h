@@ -6,11 +6,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "AtspiConnectionPool.h"
 #include "AtspiElement.h"
 #include "AtspiSelectionTracker.h"
 #include "AtspiWindowLocator.h"
+#include "ScreenScale.h"
 #include "platform/Accessibility.h"
 
 namespace pellam::platform {
@@ -21,6 +23,8 @@ class AtspiCalls;
 // reads: a placeholder system menu first, then each top-level menu with its menu as its one child.
 // A menu bar is read in bulk on its first request and answered from memory for the handles reached from
 // the same createApplication. Safe to use from several threads: each request borrows its own connection.
+// Positions (AXPosition, AXSize, copyElementAtPosition) are in the logical pixels of the screen scale it was
+// given; each application's own coordinates, device or logical pixels, are converted at this boundary.
 class AtspiAccessibility final : public Accessibility {
 public:
     static constexpr float defaultTimeout = 6.0f;
@@ -40,6 +44,9 @@ public:
                                                     float y) override;
     AXResult<std::int32_t> pid(const AXElementHandle& element) override;
 
+    // The screens as the program's windows see them; until it is called, positions pass unconverted.
+    void setScreenScale(ScreenScale scale);
+
     // True once the selected-menu-item listener is subscribed (tests wait for it).
     bool listening() const { return tracker_.listening(); }
 
@@ -49,12 +56,22 @@ private:
     snapshotOf(AtspiApplicationState& app, AtspiCalls& calls, std::uint64_t timeoutUsec);
     AXResult<std::vector<AXElementHandle>> children(const AtspiElement& element, AtspiCalls& calls);
     AXResult<AXValue> nodeAttribute(const AtspiElement& element, std::string_view name, AtspiCalls& calls);
+    ScreenScale screenScale();
+    // The space the application on `busName` reports positions in, measured once per screen scale from its
+    // frames (their extents when the caller has them) against its windows on the X server; device pixels
+    // when nothing tells.
+    ScreenScale::Space spaceOf(const std::string& busName, std::int32_t pid, const ScreenScale& scale,
+                               AtspiCalls& calls,
+                               const std::vector<std::optional<atspi::Extents>>* frames = nullptr);
 
     AtspiConnectionPool pool_;
     AtspiWindowLocator windows_;
     std::mutex busNamesMutex_;
     std::map<std::int32_t, std::string> busNames_; // pid → bus name, checked before each use
     AtspiSelectionTracker tracker_;
+    std::mutex scaleMutex_;
+    ScreenScale scale_;
+    std::map<std::string, ScreenScale::Space> spaces_; // bus name → its application's space, for scale_
 };
 
 } // namespace pellam::platform

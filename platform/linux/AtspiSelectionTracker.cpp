@@ -61,19 +61,19 @@ bool AtspiSelectionTracker::sleep(int maxMs) {
     return r >= 0 || errno == EINTR;
 }
 
-std::optional<AtspiSelectionTracker::Item> AtspiSelectionTracker::itemAt(double x, double y) const {
+std::vector<AtspiSelectionTracker::Item> AtspiSelectionTracker::recentItems() const {
     const auto now = Clock::now();
-    std::lock_guard lock(mutex_);
-    const Item* best = nullptr;
-    for (const Item& item : items_) {
-        if (!item.extents.contains(x, y))
-            continue;
-        if (item.deselectedAt && now - *item.deselectedAt > afterDeselect)
-            continue;
-        if (!best || item.selectedAt > best->selectedAt)
-            best = &item;
+    std::vector<Item> out;
+    {
+        std::lock_guard lock(mutex_);
+        for (const Item& item : items_) {
+            if (!item.deselectedAt || now - *item.deselectedAt <= afterDeselect)
+                out.push_back(item);
+        }
     }
-    return best ? std::optional<Item>(*best) : std::nullopt;
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Item& a, const Item& b) { return a.selectedAt > b.selectedAt; });
+    return out;
 }
 
 void AtspiSelectionTracker::selected(const std::string& busName, const std::string& path, bool on) {

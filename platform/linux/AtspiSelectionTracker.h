@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "AtspiReply.h"
 
@@ -37,8 +38,9 @@ public:
     AtspiSelectionTracker(const AtspiSelectionTracker&) = delete;
     AtspiSelectionTracker& operator=(const AtspiSelectionTracker&) = delete;
 
-    // The most recently selected menu item whose extents hold the point.
-    std::optional<Item> itemAt(double x, double y) const;
+    // The items that still answer, most recently selected first. Their extents are in their application's
+    // own coordinates, which the caller knows how to read.
+    std::vector<Item> recentItems() const;
     // True once the listener is subscribed on the accessibility bus.
     bool listening() const { return listening_; }
 

@@ -57,11 +57,8 @@ bool AtspiWindowLocator::hasXInput2() {
     return XIQueryVersion(dpy, &major, &minor) == Success && major >= 2;
 }
 
-std::optional<std::int32_t> AtspiWindowLocator::pidAt(double x, double y) {
-    std::lock_guard lock(mutex_);
-    Display* dpy = display();
-    if (!dpy)
-        return std::nullopt;
+std::vector<AtspiWindowLocator::Client> AtspiWindowLocator::clients(Display* dpy) {
+    std::vector<Client> out;
     const Window root = DefaultRootWindow(dpy);
     auto windows = cardinals(dpy, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
     if (windows.empty())
@@ -75,14 +72,41 @@ std::optional<std::int32_t> AtspiWindowLocator::pidAt(double x, double y) {
         Window child = None;
         if (!XTranslateCoordinates(dpy, *it, root, 0, 0, &left, &top, &child))
             continue;
-        if (x < left || y < top || x >= left + attributes.width || y >= top + attributes.height)
+        out.push_back(
+            {*it, {double(left), double(top), double(attributes.width), double(attributes.height)}});
+    }
+    return out;
+}
+
+std::optional<std::int32_t> AtspiWindowLocator::pidAt(double x, double y) {
+    std::lock_guard lock(mutex_);
+    Display* dpy = display();
+    if (!dpy)
+        return std::nullopt;
+    for (const Client& client : clients(dpy)) {
+        const auto& r = client.rect;
+        if (x < r.x || y < r.y || x >= r.x + r.width || y >= r.y + r.height)
             continue;
-        const auto pid = cardinals(dpy, *it, "_NET_WM_PID", XA_CARDINAL);
+        const auto pid = cardinals(dpy, client.window, "_NET_WM_PID", XA_CARDINAL);
         if (!pid.empty())
             return static_cast<std::int32_t>(pid.front());
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::vector<ScreenScale::Rect> AtspiWindowLocator::windowsOf(std::int32_t pid) {
+    std::vector<ScreenScale::Rect> out;
+    std::lock_guard lock(mutex_);
+    Display* dpy = display();
+    if (!dpy)
+        return out;
+    for (const Client& client : clients(dpy)) {
+        const auto owner = cardinals(dpy, client.window, "_NET_WM_PID", XA_CARDINAL);
+        if (!owner.empty() && static_cast<std::int32_t>(owner.front()) == pid)
+            out.push_back(client.rect);
+    }
+    return out;
 }
 
 } // namespace pellam::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScreenScale.h"
 #include "platform/GlobalInput.h"
 
 #include <bitset>
@@ -29,6 +30,9 @@ public:
     bool start(Handler handler) override;
     void stop() override;
     bool isRunning() const override;
+
+    // Click positions are reported in the logical pixels of this scale (the X server's are device pixels).
+    void setScreenScale(ScreenScale scale) { scale_ = std::move(scale); }
 
 private:
     struct DisplayCloser {
@@ -62,6 +66,7 @@ private:
     unsigned altMask_ = 0;
     unsigned superMask_ = 0;
     std::uint64_t flags_ = 0; // the flags of the modifiers held, as last reported
+    ScreenScale scale_;
 };
 
 } // namespace pellam::platform

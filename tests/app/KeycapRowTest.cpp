@@ -11,6 +11,7 @@
 #include "lume/LumeFont.h"
 #include "support/ShippedTables.h"
 #include "view/Keycap.h"
+#include "view/ModifierCaps.h"
 
 namespace pellam {
 namespace {
@@ -27,14 +28,14 @@ protected:
 
 const KeyCombo allFive(Mod{Mod::function, Mod::control, Mod::option, Mod::shift, Mod::command}, "X");
 
-TEST_F(KeycapRowTest, CapsShowLinuxModifierNamesThenTheKeyAsItIs) {
+TEST_F(KeycapRowTest, CapsShowLinuxModifierNamesThenTheKey) {
     struct Case {
         KeyCombo combo;
         std::vector<std::string> labels;
     };
     const std::vector<Case> cases{
         {KeyCombo(Mod{Mod::shift, Mod::command}, "Z"), {"Shift", "Super", "Z"}},
-        {KeyCombo(Mod::control, "\u2326"), {"Ctrl", "\u2326"}},
+        {KeyCombo(Mod::control, "\u2326"), {"Ctrl", "Del"}},
         {allFive, {"Fn", "Ctrl", "Alt", "Shift", "Super", "X"}},
         {KeyCombo(Mod(), "F5"), {"F5"}},
     };
@@ -49,7 +50,7 @@ TEST_F(KeycapRowTest, SpokenNamesModifiersInFixedOrderThenTheKey) {
     };
     const std::vector<Case> cases{
         {KeyCombo(Mod{Mod::shift, Mod::command}, "Z"), "Shift Super Z"},
-        {KeyCombo(Mod::control, "\u2326"), "Control Forward Delete"},
+        {KeyCombo(Mod::control, "\u2326"), "Control Delete"},
         {KeyCombo(Mod(), "F5"), "F5"},
         {allFive, "Function Control Alt Shift Super X"},
         {KeyCombo(Mod::command, "["), "Super Left Bracket"},
@@ -67,6 +68,50 @@ TEST_F(KeycapRowTest, CapsAndSpokenNamesFollowTheChosenLanguage) {
     EXPECT_EQ(KeycapRow::spoken(combo), "Strg Umschalt Pfeil nach links");
 }
 
+// Named keys are stored with Mac glyphs; caps show the words Linux desktops use, and screen readers speak
+// what the cap shows. Arrows, punctuation, letters and function keys keep their labels on the cap.
+TEST_F(KeycapRowTest, NamedKeysShowAndSpeakTheDesktopsWordsInEachLanguage) {
+    struct Case {
+        std::string key;
+        std::string englishCap, englishSpoken;
+        std::string germanCap, germanSpoken;
+    };
+    const std::vector<Case> cases{
+        {"\u2326", "Del", "Delete", "Entf", "Entfernen"},
+        {"\u232B", "Backspace", "Backspace", "R\u00FCcktaste", "R\u00FCcktaste"},
+        {"\u238B", "Esc", "Escape", "Esc", "Escape"},
+        {"\u21A9", "Enter", "Enter", "Eingabe", "Eingabe"},
+        {"\u2324", "Enter", "Enter", "Eingabe", "Eingabe"},
+        {"\u21E5", "Tab", "Tab", "Tab", "Tabulator"},
+        {"\u21DE", "PgUp", "Page Up", "Bild\u2191", "Bild auf"},
+        {"\u21DF", "PgDn", "Page Down", "Bild\u2193", "Bild ab"},
+        {"\u2196", "Home", "Home", "Pos1", "Pos1"},
+        {"\u2198", "End", "End", "Ende", "Ende"},
+        {"Insert", "Ins", "Insert", "Einfg", "Einf\u00FCgen"},
+        {"Space", "Space", "Space", "Leertaste", "Leertaste"},
+        {"Help", "Help", "Help", "Hilfe", "Hilfe"},
+        {"\u2193", "\u2193", "Down Arrow", "\u2193", "Pfeil nach unten"},
+        {"]", "]", "Right Bracket", "]", "Eckige Klammer zu"},
+        {"F12", "F12", "F12", "F12", "F12"},
+        {"7", "7", "7", "7", "7"},
+    };
+    for (const bool german : {false, true}) {
+        useLanguage(german ? "de" : "en");
+        // The sheet looks the words up once and reuses them for every row.
+        const ModifierCaps caps = ModifierCaps::current();
+        for (const auto& c : cases) {
+            const KeyCombo combo(Mod::shift, c.key);
+            const std::string& cap = german ? c.germanCap : c.englishCap;
+            const std::string& spoken = german ? c.germanSpoken : c.englishSpoken;
+            const std::string shift = german ? "Umschalt" : "Shift";
+            EXPECT_EQ(caps.labels(combo), (std::vector<std::string>{shift, cap})) << c.key << german;
+            EXPECT_EQ(caps.spoken(combo), shift + " " + spoken) << c.key << german;
+            EXPECT_EQ(KeycapRow::labels(combo), caps.labels(combo)) << c.key << german;
+            EXPECT_EQ(KeycapRow::spoken(combo), caps.spoken(combo)) << c.key << german;
+        }
+    }
+}
+
 TEST_F(KeycapRowTest, EstimatedWidthCountsTheCharactersShown) {
     struct Case {
         KeyCombo combo;
@@ -74,8 +119,10 @@ TEST_F(KeycapRowTest, EstimatedWidthCountsTheCharactersShown) {
         double width;
     };
     const std::vector<Case> cases{
-        // "Ctrl" is four characters: 20 + 6 * 4; the one-glyph key is a square cap; 3 after each.
-        {KeyCombo(Mod::control, "\u2326"), SheetDensity::regular, (20 + 24 + 3) + (20 + 3)},
+        // "Ctrl" is four characters: 20 + 6 * 4; a one-character key is a square cap; 3 after each.
+        {KeyCombo(Mod::control, "X"), SheetDensity::regular, (20 + 24 + 3) + (20 + 3)},
+        // A named key counts its word, not its glyph: "Backspace" is nine characters.
+        {KeyCombo(Mod::control, "\u232B"), SheetDensity::regular, (20 + 24 + 3) + (20 + 54 + 3)},
         {KeyCombo(Mod(), "F5"), SheetDensity::regular, 20 + 12 + 3},
         {KeyCombo(Mod{Mod::shift, Mod::command}, "S"), SheetDensity::compact,
          (17 + 30 + 3) + (17 + 30 + 3) + (17 + 3)},
@@ -120,6 +167,11 @@ TEST_F(KeycapRowTest, RowIsItsCapsThreePointsApart) {
                             Keycap("Super", false, density).size().width() + 3 + density.capHeight;
     EXPECT_DOUBLE_EQ(row.size().width(), expected);
     EXPECT_DOUBLE_EQ(row.size().height(), density.capHeight);
+
+    // A named key's cap is as wide as the word it shows.
+    const KeycapRow named(KeyCombo(Mod::control, "\u232B"), false, density);
+    EXPECT_DOUBLE_EQ(named.size().width(), Keycap("Ctrl", false, density).size().width() + 3 +
+                                               Keycap("Backspace", false, density).size().width());
 }
 
 // The label of a dimmed row is drawn fainter than that of a plain one.

@@ -37,6 +37,7 @@ public:
 };
 
 constexpr const char* editorID = "org.example.Editor";
+const platform::RunningApplication editor{42, editorID, "Editor", "", "1.0", true};
 
 // Each entry as "text", with " (off)" when disabled and the shortcut in brackets; separators as "---".
 std::vector<std::string> describe(const QMenu& menu) {
@@ -71,20 +72,21 @@ class MenuBarControllerTest : public testing::Test {
 protected:
     MenuBarControllerTest() {
         accessibility.setTrusted(true);
-        workspace.launch({42, editorID, "Editor", "", "1.0", true});
+        workspace.launch(editor);
     }
 
-    // Puts the editor in front with a fresh cached index of these commands, which the service shows at
-    // once on start without reading the menus.
-    void frontmostWithCommands(std::vector<MenuCommand> commands) {
+    // Puts the app (the editor unless named) in front with a fresh cached index of these commands, which
+    // the service shows at once on start without reading the menus.
+    void frontmostWithCommands(std::vector<MenuCommand> commands,
+                               const platform::RunningApplication& app = editor) {
         AppIndex index;
-        index.bundleID = editorID;
-        index.appName = "Editor";
-        index.bundleVersion = "1.0";
+        index.bundleID = app.bundleID;
+        index.appName = app.name;
+        index.bundleVersion = app.bundleVersion;
         index.commands = std::move(commands);
         index.scrapedAt = Date::now();
         cache.store(index);
-        workspace.activate(42);
+        workspace.activate(app.pid);
         scraper.start();
         ASSERT_TRUE(scraper.index());
     }
@@ -194,6 +196,42 @@ TEST_F(MenuBarControllerTest, ABusyWeekShowsTheNumbersAndTheAppInFront) {
     EXPECT_EQ(german.at(1), "Gelernte Tastenkürzel: 2 (off)");
     EXPECT_EQ(german.at(3), "Tastenkürzel in Editor: 3 (off)");
     EXPECT_EQ(german.at(4), "Menüs von Editor neu einlesen");
+}
+
+// Qt takes "&" in an item's text for a mnemonic mark: an application's name keeps its "&" on screen.
+TEST_F(MenuBarControllerTest, AnAmpersandInTheAppsNameShowsAsItself) {
+    const platform::RunningApplication cartoon{43, "org.example.Cartoon", "Tom & Jerry", "", "1.0", true};
+    workspace.launch(cartoon);
+    frontmostWithCommands({MenuCommand("File", "Save", KeyCombo(KeyCombo::Modifiers::command, "S"))},
+                          cartoon);
+
+    struct Case {
+        std::string language;
+        int item;
+        std::string text; // as set on the action
+        std::string shown;
+    };
+    const std::vector<Case> cases{
+        {"en", 2, "Shortcuts in Tom && Jerry: 1", "Shortcuts in Tom & Jerry: 1"},
+        {"en", 3, "Re-read Tom && Jerry's Menus", "Re-read Tom & Jerry's Menus"},
+        {"de", 2, "Tastenk\u00FCrzel in Tom && Jerry: 1", "Tastenk\u00FCrzel in Tom & Jerry: 1"},
+        {"de", 3, "Men\u00FCs von Tom && Jerry neu einlesen", "Men\u00FCs von Tom & Jerry neu einlesen"},
+    };
+    for (const auto& c : cases) {
+        tables.use(c.language);
+        QMenu menu;
+        controller.menuNeedsUpdate(menu);
+        ASSERT_GT(menu.actions().size(), c.item);
+        const QAction* action = menu.actions().at(c.item);
+        EXPECT_EQ(action->text().toStdString(), c.text);
+        EXPECT_EQ(action->iconText().toStdString(), c.shown);
+    }
+
+    // The command still finds the application's menus to read.
+    QMenu menu;
+    controller.menuNeedsUpdate(menu);
+    menu.actions().at(3)->trigger();
+    EXPECT_EQ(actions.calls, std::vector<std::string>{"refreshIndex"});
 }
 
 TEST_F(MenuBarControllerTest, TheHintFollowsTheStoredTriggerEachTimeTheMenuOpens) {

@@ -157,6 +157,21 @@ TEST_F(InputTest, LeftClicksCarryThePointerPositionAndTheTimeSeen) {
     EXPECT_LE(clicks[0].when, clicks[1].when);
 }
 
+TEST_F(InputTest, OnAScaledScreenClicksAreInLogicalPixels) {
+    std::vector<InputEvent> clicks;
+    source.stop();
+    ASSERT_TRUE(source.start([&](const InputEvent& e) { clicks.push_back(e); }));
+    for (const double ratio : {1.5, 2.0}) {
+        clicks.clear();
+        source.setScreenScale(ScreenScale({{{0, 0, 1920 / ratio, 1080 / ratio}, ratio}}));
+        xdotool("mousemove 600 300 click 1");
+        waitUntil([&] { return clicks.size() >= 2; });
+        ASSERT_EQ(clicks.size(), 2u);
+        EXPECT_EQ(clicks[0].x, 600 / ratio);
+        EXPECT_EQ(clicks[0].y, 300 / ratio);
+    }
+}
+
 TEST_F(InputTest, StartTwiceKeepsOneSubscriptionAndStopEndsDelivery) {
     EXPECT_TRUE(source.start([](const InputEvent&) { FAIL() << "the second handler is not taken"; }));
     xdotool("key b");
