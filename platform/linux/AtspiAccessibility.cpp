@@ -113,6 +113,32 @@ std::optional<AXValue> shortcutAttribute(const std::optional<std::string>& bindi
     return std::nullopt;
 }
 
+// An application's windows and where each is, in the application's own coordinates.
+struct Frames {
+    std::vector<std::string> paths;
+    std::vector<std::optional<atspi::Extents>> extents;
+};
+
+Frames framesOf(AtspiCalls& calls, const std::string& busName) {
+    Frames frames;
+    once(calls, busName, atspi::rootPath, atspi::accessibleInterface, "GetChildren", nullptr,
+         [&](sd_bus_message* reply) {
+             auto refs = atspi::readReferences(reply);
+             if (refs)
+                 for (auto& ref : *refs)
+                     frames.paths.push_back(std::move(ref.path));
+             return refs.has_value();
+         });
+    frames.extents.resize(frames.paths.size());
+    for (std::size_t i = 0; i < frames.paths.size(); ++i)
+        calls.add(
+            busName, frames.paths[i], component, "GetExtents",
+            [](sd_bus_message* m) { return sd_bus_message_append(m, "u", 0u); },
+            [&frames, i](sd_bus_message* reply, int) { frames.extents[i] = atspi::readExtents(reply); });
+    calls.run();
+    return frames;
+}
+
 ScreenScale::Rect rectOf(const atspi::Extents& extents) {
     return {double(extents.x), double(extents.y), double(extents.width), double(extents.height)};
 }
@@ -183,22 +209,7 @@ ScreenScale::Space AtspiAccessibility::spaceOf(const std::string& busName, std::
     }
     std::vector<std::optional<atspi::Extents>> read;
     if (!frames) {
-        std::vector<std::string> paths;
-        once(calls, busName, atspi::rootPath, atspi::accessibleInterface, "GetChildren", nullptr,
-             [&](sd_bus_message* reply) {
-                 auto refs = atspi::readReferences(reply);
-                 if (refs)
-                     for (auto& ref : *refs)
-                         paths.push_back(std::move(ref.path));
-                 return refs.has_value();
-             });
-        read.resize(paths.size());
-        for (std::size_t i = 0; i < paths.size(); ++i)
-            calls.add(
-                busName, paths[i], component, "GetExtents",
-                [](sd_bus_message* m) { return sd_bus_message_append(m, "u", 0u); },
-                [&read, i](sd_bus_message* reply, int) { read[i] = atspi::readExtents(reply); });
-        calls.run();
+        read = framesOf(calls, busName).extents;
         frames = &read;
     }
     std::vector<ScreenScale::Rect> reported;
@@ -625,27 +636,12 @@ AXResult<AXElementHandle> AtspiAccessibility::copyElementAtPosition(const AXElem
     if (!busName)
         return {AXError::invalidUIElement, nullptr};
 
-    std::vector<std::string> frames;
-    once(calls, *busName, atspi::rootPath, atspi::accessibleInterface, "GetChildren", nullptr,
-         [&](sd_bus_message* reply) {
-             auto refs = atspi::readReferences(reply);
-             if (refs)
-                 for (auto& ref : *refs)
-                     frames.push_back(std::move(ref.path));
-             return refs.has_value();
-         });
-    std::vector<std::optional<atspi::Extents>> extents(frames.size());
-    for (std::size_t i = 0; i < frames.size(); ++i)
-        calls.add(
-            *busName, frames[i], component, "GetExtents",
-            [](sd_bus_message* m) { return sd_bus_message_append(m, "u", 0u); },
-            [&extents, i](sd_bus_message* reply, int) { extents[i] = atspi::readExtents(reply); });
-    calls.run();
-    const auto at = pointFor(*busName, *pid, &extents);
+    const Frames frames = framesOf(calls, *busName);
+    const auto at = pointFor(*busName, *pid, &frames.extents);
     std::optional<std::string> current;
-    for (std::size_t i = 0; i < frames.size() && !current; ++i)
-        if (extents[i] && extents[i]->contains(at.x, at.y))
-            current = frames[i];
+    for (std::size_t i = 0; i < frames.paths.size() && !current; ++i)
+        if (frames.extents[i] && frames.extents[i]->contains(at.x, at.y))
+            current = frames.paths[i];
     if (!current)
         return {calls.stalled() ? AXError::cannotComplete : AXError::noValue, nullptr};
 

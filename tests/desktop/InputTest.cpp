@@ -43,6 +43,14 @@ std::string describe(const InputEvent& e) {
     return "?";
 }
 
+// The descriptions of a flags change and of a key press.
+std::string flags(std::uint64_t f) {
+    return "flags " + std::to_string(f);
+}
+std::string key(std::int64_t code, std::uint64_t f) {
+    return "key " + std::to_string(code) + " flags " + std::to_string(f);
+}
+
 class InputTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -62,10 +70,6 @@ TEST_F(InputTest, KeyPressesCarryThePhysicalKeyAndTheFlagsOfThatMoment) {
     struct Case {
         const char* keys;
         std::vector<std::string> expected;
-    };
-    const auto flags = [](std::uint64_t f) { return "flags " + std::to_string(f); };
-    const auto key = [](int code, std::uint64_t f) {
-        return "key " + std::to_string(code) + " flags " + std::to_string(f);
     };
     const Case cases[] = {
         {"key ctrl+c", {flags(control), key(8, control), flags(0)}},
@@ -107,10 +111,6 @@ TEST_F(InputTest, ModifierFlagsFollowTheKeymapEvenWhenItChangesWhileRunning) {
         const char* options; // setxkbmap's, after clearing the earlier ones
         const char* keys;
         std::vector<std::string> expected;
-    };
-    const auto flags = [](std::uint64_t f) { return "flags " + std::to_string(f); };
-    const auto key = [](int code, std::uint64_t f) {
-        return "key " + std::to_string(code) + " flags " + std::to_string(f);
     };
     const Case cases[] = {
         {"ctrl:nocaps", "keydown 66 key 54 keyup 66", {flags(control), key(8, control), flags(0)}},

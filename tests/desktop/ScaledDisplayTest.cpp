@@ -17,6 +17,7 @@
 #include "support/FixtureProcess.h"
 #include "support/PellamProcess.h"
 #include "support/TempDir.h"
+#include "support/WindowGeometry.h"
 #include "support/Xdotool.h"
 #include "support/XftDpi.h"
 
@@ -35,46 +36,6 @@ struct Display {
 
 std::string displayName(const testing::TestParamInfo<Display>& info) {
     return (info.param.toolkit == Toolkit::Qt ? "Qt" : "Gtk") + std::to_string(info.param.dpi);
-}
-
-struct Geometry {
-    long x = 0, y = 0, width = 0, height = 0;
-};
-
-std::string trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
-        text.pop_back();
-    }
-    return text;
-}
-
-// A window's place on the X server, in device pixels (xwininfo: xdotool's geometry counts some window
-// managers' frames in twice).
-std::optional<Geometry> geometry(const std::string& window) {
-    const auto out = runCommand("xwininfo -id " + window);
-    if (!out || out->status != 0) {
-        return std::nullopt;
-    }
-    Geometry g;
-    std::istringstream lines(out->output);
-    for (std::string line; std::getline(lines, line);) {
-        const auto colon = line.find(':');
-        if (colon == std::string::npos) {
-            continue;
-        }
-        const auto name = trimmed(line.substr(0, colon));
-        const long value = std::atol(line.c_str() + colon + 1);
-        if (name.ends_with("Absolute upper-left X")) {
-            g.x = value;
-        } else if (name.ends_with("Absolute upper-left Y")) {
-            g.y = value;
-        } else if (name.ends_with("Width")) {
-            g.width = value;
-        } else if (name.ends_with("Height")) {
-            g.height = value;
-        }
-    }
-    return g;
 }
 
 // What the window manager's frame adds around a window.
@@ -101,7 +62,7 @@ std::optional<std::string> visibleSheet(pid_t pid) {
     const auto out = runCommand("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null");
     std::istringstream ids(out ? out->output : "");
     for (std::string id; std::getline(ids, id);) {
-        if (const auto g = geometry(id); g && g->width > 150 && g->height > 100) {
+        if (const auto g = WindowGeometry::of(id); g && g->width > 150 && g->height > 100) {
             return id;
         }
     }
@@ -179,7 +140,7 @@ TEST_P(ScaledAccessibilityTest, PositionsAndHitTestsAreInLogicalPixels) {
     const auto position = frame->point("AXPosition");
     const auto size = frame->size("AXSize");
     ASSERT_TRUE(position && size);
-    const auto onServer = geometry(window_);
+    const auto onServer = WindowGeometry::of(window_);
     ASSERT_TRUE(onServer);
     EXPECT_NEAR(scale().toDevice({position->x, position->y}).x, onServer->x, 3);
     EXPECT_NEAR(size->width * ratio(), onServer->width, 3);
@@ -244,9 +205,9 @@ TEST_P(ScaledSheetTest, FollowWindowCentresTheSheetOnTheWindow) {
     std::optional<std::string> sheet;
     ASSERT_TRUE(waitFor([&] { return (sheet = visibleSheet(pellam_->pid())).has_value(); }, 3s))
         << pellam_->log();
-    const auto placed = geometry(*sheet);
+    const auto placed = WindowGeometry::of(*sheet);
     xdotool("keyup ctrl");
-    const auto client = geometry(window_);
+    const auto client = WindowGeometry::of(window_);
     const auto frame = frameOf(window_);
     ASSERT_TRUE(placed && client && frame);
 

@@ -18,50 +18,13 @@
 #include "support/FixtureProcess.h"
 #include "support/PellamProcess.h"
 #include "support/TempDir.h"
+#include "support/WindowGeometry.h"
 #include "support/Xdotool.h"
 
 namespace pellam::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Geometry {
-    long x = 0, y = 0, width = 0, height = 0;
-};
-
-std::string trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
-        text.pop_back();
-    }
-    return text;
-}
-
-std::optional<Geometry> geometry(const std::string& window) {
-    const auto out = runCommand("xdotool getwindowgeometry --shell " + window);
-    if (!out || out->status != 0) {
-        return std::nullopt;
-    }
-    Geometry g;
-    std::istringstream lines(out->output);
-    for (std::string line; std::getline(lines, line);) {
-        const auto eq = line.find('=');
-        if (eq == std::string::npos) {
-            continue;
-        }
-        const auto name = line.substr(0, eq);
-        const long value = std::atol(line.c_str() + eq + 1);
-        if (name == "X") {
-            g.x = value;
-        } else if (name == "Y") {
-            g.y = value;
-        } else if (name == "WIDTH") {
-            g.width = value;
-        } else if (name == "HEIGHT") {
-            g.height = value;
-        }
-    }
-    return g;
-}
 
 // The sheet: a mapped window of the program larger than a tray icon.
 std::optional<std::string> visibleSheet(pid_t pid) {
@@ -71,7 +34,7 @@ std::optional<std::string> visibleSheet(pid_t pid) {
     }
     std::istringstream ids(out->output);
     for (std::string id; std::getline(ids, id);) {
-        if (const auto g = geometry(id); g && g->width > 150 && g->height > 100) {
+        if (const auto g = WindowGeometry::of(id); g && g->width > 150 && g->height > 100) {
             return id;
         }
     }
@@ -90,7 +53,7 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
 }
 
 // Mean and maximum brightness (0..1) of a screen region, from a screenshot of the whole screen.
-std::pair<double, double> brightness(const Geometry& g, const std::filesystem::path& shot) {
+std::pair<double, double> brightness(const WindowGeometry& g, const std::filesystem::path& shot) {
     const std::string crop = std::to_string(g.width) + "x" + std::to_string(g.height) + "+" +
                              std::to_string(g.x) + "+" + std::to_string(g.y);
     const auto out =
@@ -136,7 +99,7 @@ protected:
 
 TEST_F(SheetDesktopTest, HoldingTheTriggerShowsTheSheetWithoutTakingFocusAndReleasingHidesIt) {
     startPellam();
-    const auto before = geometry(fixtureWindow);
+    const auto before = WindowGeometry::of(fixtureWindow);
     ASSERT_TRUE(before);
     EXPECT_FALSE(visibleSheet(pellam->pid()));
 
@@ -148,9 +111,9 @@ TEST_F(SheetDesktopTest, HoldingTheTriggerShowsTheSheetWithoutTakingFocusAndRele
         << "the sheet took focus";
 
     // The sheet is dark with light text, over a light window.
-    const auto g = geometry(*sheet);
+    const auto g = WindowGeometry::of(*sheet);
     ASSERT_TRUE(g);
-    const Geometry inner{g->x + 30, g->y + 30, g->width - 60, g->height - 60};
+    const WindowGeometry inner{g->x + 30, g->y + 30, g->width - 60, g->height - 60};
     const auto [mean, maximum] = brightness(inner, home / "shown.png");
     EXPECT_LT(mean, 0.35);
     EXPECT_GT(maximum, 0.8);
