@@ -57,18 +57,6 @@ std::string firstWindow(pid_t pid) {
     return out ? trimmed(out->output) : std::string();
 }
 
-// The sheet: a mapped window of the program larger than a tray icon.
-std::optional<std::string> visibleSheet(pid_t pid) {
-    const auto out = runCommand("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null");
-    std::istringstream ids(out ? out->output : "");
-    for (std::string id; std::getline(ids, id);) {
-        if (const auto g = WindowGeometry::of(id); g && g->width > 150 && g->height > 100) {
-            return id;
-        }
-    }
-    return std::nullopt;
-}
-
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {
@@ -203,8 +191,7 @@ TEST_P(ScaledSheetTest, FollowWindowCentresTheSheetOnTheWindow) {
 
     xdotool("keydown ctrl");
     std::optional<std::string> sheet;
-    ASSERT_TRUE(waitFor([&] { return (sheet = visibleSheet(pellam_->pid())).has_value(); }, 3s))
-        << pellam_->log();
+    ASSERT_TRUE(waitFor([&] { return (sheet = pellam_->visibleSheet()).has_value(); }, 3s)) << pellam_->log();
     const auto placed = WindowGeometry::of(*sheet);
     xdotool("keyup ctrl");
     const auto client = WindowGeometry::of(window_);

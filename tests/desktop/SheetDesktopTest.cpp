@@ -26,21 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The sheet: a mapped window of the program larger than a tray icon.
-std::optional<std::string> visibleSheet(pid_t pid) {
-    const auto out = runCommand("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null");
-    if (!out) {
-        return std::nullopt;
-    }
-    std::istringstream ids(out->output);
-    for (std::string id; std::getline(ids, id);) {
-        if (const auto g = WindowGeometry::of(id); g && g->width > 150 && g->height > 100) {
-            return id;
-        }
-    }
-    return std::nullopt;
-}
-
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {
@@ -101,12 +86,11 @@ TEST_F(SheetDesktopTest, HoldingTheTriggerShowsTheSheetWithoutTakingFocusAndRele
     startPellam();
     const auto before = WindowGeometry::of(fixtureWindow);
     ASSERT_TRUE(before);
-    EXPECT_FALSE(visibleSheet(pellam->pid()));
+    EXPECT_FALSE(pellam->visibleSheet());
 
     xdotool("keydown ctrl");
     std::optional<std::string> sheet;
-    ASSERT_TRUE(waitFor([&] { return (sheet = visibleSheet(pellam->pid())).has_value(); }, 3s))
-        << pellam->log();
+    ASSERT_TRUE(waitFor([&] { return (sheet = pellam->visibleSheet()).has_value(); }, 3s)) << pellam->log();
     EXPECT_EQ(trimmed(runCommand("xdotool getactivewindow")->output), fixtureWindow)
         << "the sheet took focus";
 
@@ -126,7 +110,7 @@ TEST_F(SheetDesktopTest, HoldingTheTriggerShowsTheSheetWithoutTakingFocusAndRele
     EXPECT_NE(trimmed(under->output), *sheet);
 
     xdotool("keyup ctrl");
-    EXPECT_TRUE(waitFor([&] { return !visibleSheet(pellam->pid()); }, 2s));
+    EXPECT_TRUE(waitFor([&] { return !pellam->visibleSheet(); }, 2s));
 }
 
 TEST_F(SheetDesktopTest, AnyKeyPressedDuringTheHoldShowsNothing) {
@@ -135,10 +119,10 @@ TEST_F(SheetDesktopTest, AnyKeyPressedDuringTheHoldShowsNothing) {
     for (const char* key : {"c", "Print", "Pause", "XF86AudioPlay"}) {
         xdotool(std::string("keydown ctrl key ") + key);
         std::this_thread::sleep_for(700ms);
-        EXPECT_FALSE(visibleSheet(pellam->pid())) << key;
+        EXPECT_FALSE(pellam->visibleSheet()) << key;
         xdotool("keyup ctrl");
         std::this_thread::sleep_for(300ms);
-        EXPECT_FALSE(visibleSheet(pellam->pid())) << key;
+        EXPECT_FALSE(pellam->visibleSheet()) << key;
     }
 }
 
@@ -151,14 +135,14 @@ TEST_F(SheetDesktopTest, TheTriggerIsTheModifierWhicheverKeyMakesIt) {
 
     ASSERT_EQ(std::system("setxkbmap -option '' -option ctrl:nocaps"), 0);
     xdotool("keydown 66");
-    EXPECT_TRUE(waitFor([&] { return visibleSheet(pellam->pid()).has_value(); }, 3s)) << pellam->log();
+    EXPECT_TRUE(waitFor([&] { return pellam->visibleSheet().has_value(); }, 3s)) << pellam->log();
     xdotool("keyup 66");
-    EXPECT_TRUE(waitFor([&] { return !visibleSheet(pellam->pid()); }, 2s));
+    EXPECT_TRUE(waitFor([&] { return !pellam->visibleSheet(); }, 2s));
 
     ASSERT_EQ(std::system("setxkbmap -option '' -option ctrl:swapcaps"), 0);
     xdotool("keydown 37");
     std::this_thread::sleep_for(700ms);
-    EXPECT_FALSE(visibleSheet(pellam->pid())) << "the physical Control key is Caps Lock now";
+    EXPECT_FALSE(pellam->visibleSheet()) << "the physical Control key is Caps Lock now";
     xdotool("keyup 37 key 37"); // Caps Lock off again
 }
 
@@ -166,14 +150,14 @@ TEST_F(SheetDesktopTest, DoubleTapModeShowsOnlyAfterATapAndAHold) {
     startPellam({{"triggerMode", "doubleTap"}});
     xdotool("keydown ctrl");
     std::this_thread::sleep_for(700ms);
-    EXPECT_FALSE(visibleSheet(pellam->pid())) << "a plain hold must not show the sheet in this mode";
+    EXPECT_FALSE(pellam->visibleSheet()) << "a plain hold must not show the sheet in this mode";
     xdotool("keyup ctrl");
     std::this_thread::sleep_for(500ms);
 
     xdotool("key ctrl keydown ctrl");
-    EXPECT_TRUE(waitFor([&] { return visibleSheet(pellam->pid()).has_value(); }, 3s)) << pellam->log();
+    EXPECT_TRUE(waitFor([&] { return pellam->visibleSheet().has_value(); }, 3s)) << pellam->log();
     xdotool("keyup ctrl");
-    EXPECT_TRUE(waitFor([&] { return !visibleSheet(pellam->pid()); }, 2s));
+    EXPECT_TRUE(waitFor([&] { return !pellam->visibleSheet(); }, 2s));
 }
 
 TEST_F(SheetDesktopTest, TheTrayIconIsDockedAndATerminationSignalQuitsCleanly) {

@@ -1,6 +1,8 @@
 #include "support/PellamProcess.h"
 
 #include "support/ChildProcess.h"
+#include "support/CommandOutput.h"
+#include "support/WindowGeometry.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -137,6 +139,18 @@ std::optional<int> PellamProcess::terminate(int signal, std::chrono::millisecond
         pid_ = -1;
     }
     return status;
+}
+
+std::optional<std::string> PellamProcess::visibleSheet() const {
+    const auto out =
+        runCommand("xdotool search --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null");
+    std::istringstream ids(out ? out->output : "");
+    for (std::string id; std::getline(ids, id);) {
+        if (const auto g = WindowGeometry::of(id); g && g->width > 150 && g->height > 100) {
+            return id;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace pellam::test

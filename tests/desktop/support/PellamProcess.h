@@ -37,6 +37,8 @@ public:
     // nothing when it did not end in time.
     std::optional<int> terminate(int signal, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     bool running() const;
+    // The X id of its sheet when shown: a mapped window of the program larger than a tray icon.
+    std::optional<std::string> visibleSheet() const;
 
 private:
     PellamProcess(pid_t pid, std::filesystem::path logFile) : pid_(pid), logFile_(std::move(logFile)) {}
