@@ -30,30 +30,6 @@ constexpr Member displayOrder[] = {
     {16, "fn"}, {4, "\u2303"}, {2, "\u2325"}, {1, "\u21E7"}, {8, "\u2318"},
 };
 
-// Full Unicode upper-casing, locale-independent (the German sharp s becomes SS).
-std::string upperCased(const std::string& text) {
-    bool ascii = true;
-    for (unsigned char c : text) {
-        if (c >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii) {
-        std::string out = text;
-        for (char& c : out) {
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
-        }
-        return out;
-    }
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
-    unicode.toUpper(icu::Locale::getRoot());
-    std::string out;
-    unicode.toUTF8String(out);
-    return out;
-}
-
 } // namespace
 
 KeyCombo::Modifiers::Modifiers(std::initializer_list<Modifiers> members) {
@@ -222,6 +198,29 @@ std::optional<std::string> KeyCombo::keyForGlyph(std::int64_t code) {
     default:
         return std::nullopt;
     }
+}
+
+std::string KeyCombo::upperCased(const std::string& text) {
+    bool ascii = true;
+    for (unsigned char c : text) {
+        if (c >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        std::string out = text;
+        for (char& c : out) {
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        }
+        return out;
+    }
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
+    unicode.toUpper(icu::Locale::getRoot());
+    std::string out;
+    unicode.toUTF8String(out);
+    return out;
 }
 
 std::string KeyCombo::display() const {

@@ -61,6 +61,9 @@ struct KeyCombo {
                                         std::optional<std::int64_t> glyph, std::int64_t modifiers);
     static std::optional<std::string> keyForVirtualKey(std::int64_t code);
     static std::optional<std::string> keyForGlyph(std::int64_t code);
+    // Full Unicode upper-casing, locale-independent (the German sharp s becomes SS): key labels from any
+    // source compare equal only when cased the same way.
+    static std::string upperCased(const std::string& text);
 
     std::string display() const;
     std::vector<std::string> caps() const;

@@ -4,7 +4,11 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include "CoachEngine.h"
 #include "Log.h"
+#include "coach/ClickResolver.h"
+#include "coach/NudgeController.h"
+#include "coach/ShortcutMatcher.h"
 #include "lume/DesktopPreferences.h"
 #include "presentation/OverlayPanel.h"
 #include "presentation/SheetController.h"
@@ -20,11 +24,18 @@ template <class Work> void postToMain(QObject* context, Work work) {
     QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
 }
 
+constexpr double week = 604'800;
+
+// What the coach holds to: three picks within a week, one toast per command every half hour, six a day,
+// none for picks faster than 0.45 seconds.
+constexpr CoachPolicy coachPolicy{3, week, 1'800, 6, 0.45};
+
 } // namespace
 
 AppDelegate::AppDelegate(PlatformServices platform, Options options, QObject* parent)
     : AppActions(parent), platform_(platform), options_(std::move(options)), store_(options_.usage),
-      tap_(platform.input, platform.accessibility), hold_(platform.settings) {}
+      tap_(platform.input, platform.accessibility), hold_(platform.settings),
+      nudge_(std::make_unique<NudgeController>()) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -41,6 +52,20 @@ ScrapeService& AppDelegate::scraper() {
                                                    options_.bundleID);
     }
     return *scraper_;
+}
+
+CoachEngine& AppDelegate::coach() {
+    if (!coach_) {
+        coach_ = std::make_unique<CoachEngine>(store_, coachPolicy);
+    }
+    return *coach_;
+}
+
+ClickResolver& AppDelegate::clicks() {
+    if (!clicks_) {
+        clicks_ = std::make_unique<ClickResolver>(scraper(), platform_.accessibility, options_.bundleID);
+    }
+    return *clicks_;
 }
 
 SheetController& AppDelegate::sheet() {
@@ -67,8 +92,18 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     const QPointer<AppDelegate> self(this);
     tap_.onSignal = [self](const EventTap::Signal& signal) {
+        if (!self) {
+            return;
+        }
+        self->hold_.handle(signal);
+        self->clicks().handle(signal);
+        if (const auto* key = std::get_if<EventTap::KeyDown>(&signal)) {
+            self->keyPressed(key->keyCode, key->flags);
+        }
+    };
+    clicks().onCommand = [self](const MenuCommand& command, double elapsed) {
         if (self) {
-            self->hold_.handle(signal);
+            self->commandRun(command, elapsed);
         }
     };
     hold_.onShow = [self] {
@@ -91,6 +126,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     // The desktop's appearance and motion settings take a bus round trip to read: done here, not by the
     // first sheet.
     DesktopPreferences::shared();
+    // The first toast would wait for its window and fonts; they are made once the launch is over.
+    postToMain(this, [self] {
+        if (self) {
+            self->nudge_->prepare();
+        }
+    });
 
     saveTimer_ = std::make_unique<QTimer>();
     saveTimer_->setInterval(60'000);
@@ -128,6 +169,48 @@ void AppDelegate::trustTick() {
         scraper().refresh();
         Log::info("access granted; Pellam running");
     }
+}
+
+void AppDelegate::keyPressed(std::int64_t keyCode, std::uint64_t flags) {
+    nudge_->hide();
+    if (!platform_.settings.boolean("graduationEnabled").value_or(true)) {
+        return;
+    }
+    const auto& frontmost = scraper().frontmost();
+    if (!frontmost) {
+        return;
+    }
+    const auto combo = ShortcutMatcher::combo(keyCode, flags, platform_.keyboardLayout);
+    if (!combo) {
+        return;
+    }
+    const auto combos = scraper().combos();
+    const auto found = combos.find(*combo);
+    if (found == combos.end()) {
+        return;
+    }
+    const MenuCommand& command = found->second;
+    if (!store_.markLearned(frontmost->bundleID, command.key)) {
+        return;
+    }
+    if (nudged_.contains(UsageStore::identity(frontmost->bundleID, command.key))) {
+        nudge_->show(command.title, command.combo, NudgeView::Graduated{});
+    }
+}
+
+void AppDelegate::commandRun(const MenuCommand& command, double elapsed) {
+    const auto& frontmost = scraper().frontmost();
+    if (!frontmost) {
+        return;
+    }
+    const Date now = Date::now();
+    store_.record({frontmost->bundleID, command.key, command.title, command.combo.display(), elapsed, now});
+    if (coach().consider(frontmost->bundleID, command.key, elapsed).kind() != CoachDecision::Kind::nudge) {
+        return;
+    }
+    const auto count = store_.count(frontmost->bundleID, command.key, now - week);
+    nudged_.insert(UsageStore::identity(frontmost->bundleID, command.key));
+    nudge_->show(command.title, command.combo, NudgeView::Teach{count});
 }
 
 void AppDelegate::requestAccess() {

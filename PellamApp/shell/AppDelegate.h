@@ -1,12 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
 
 #include <QTimer>
 
 #include "AppActions.h"
 #include "IndexCache.h"
+#include "MenuCommand.h"
 #include "PlatformServices.h"
 #include "UsageStore.h"
 #include "trigger/EventTap.h"
@@ -14,7 +18,10 @@
 
 namespace pellam {
 
+class ClickResolver;
+class CoachEngine;
 class MenuBarController;
+class NudgeController;
 class ScrapeService;
 class SheetController;
 
@@ -44,6 +51,10 @@ public:
 
     void startTrustPolling();
 
+    // The coach: a command picked by mouse, and a key pressed anywhere.
+    void commandRun(const MenuCommand& command, double elapsed);
+    void keyPressed(std::int64_t keyCode, std::uint64_t flags);
+
     UsageStore& store() { return store_; }
     EventTap& tap() { return tap_; }
     HoldDetector& hold() { return hold_; }
@@ -51,6 +62,11 @@ public:
     ScrapeService& scraper();
     SheetController& sheet();
     MenuBarController* menuBar() const { return menuBar_.get(); }
+    CoachEngine& coach();
+    ClickResolver& clicks();
+    NudgeController& nudge() { return *nudge_; }
+    // The commands that got a teaching toast since launch (application, U+0001, command key).
+    const std::set<std::string>& nudged() const { return nudged_; }
     bool trustPolling() const { return trustPoll_ != nullptr; }
 
 private:
@@ -65,6 +81,10 @@ private:
     std::unique_ptr<ScrapeService> scraper_;
     std::unique_ptr<SheetController> sheet_;
     std::unique_ptr<MenuBarController> menuBar_;
+    std::unique_ptr<CoachEngine> coach_;
+    std::unique_ptr<ClickResolver> clicks_;
+    std::unique_ptr<NudgeController> nudge_;
+    std::set<std::string> nudged_;
     std::unique_ptr<QTimer> trustPoll_;
     std::unique_ptr<QTimer> saveTimer_;
 };

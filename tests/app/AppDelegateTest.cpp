@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Log.h"
+#include "coach/NudgeController.h"
 #include "desktop/support/EventLoop.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeClock.h"
@@ -17,6 +18,7 @@
 #include "platform/fake/FakeWorkspace.h"
 #include "presentation/OverlayPanel.h"
 #include "presentation/SheetController.h"
+#include "scrape/ScrapeService.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -142,6 +144,113 @@ TEST_F(AppDelegateTest, QuittingSavesTheUsageLogThenStopsInputAndTheScrapeServic
     EXPECT_FALSE(delegate->store().isDirty());
     EXPECT_FALSE(input.isRunning());
     EXPECT_EQ(workspace.observerCount(), 0u);
+}
+
+// The coach, with an editor in front whose index has Save (Ctrl+S) and Open (Ctrl+O).
+class AppDelegateCoachTest : public AppDelegateTest {
+protected:
+    void SetUp() override {
+        AppIndex index;
+        index.bundleID = editor;
+        index.appName = "Editor";
+        index.bundleVersion = "3";
+        index.commands = {save, open};
+        index.scrapedAt = Date::now();
+        IndexCache(dir / "indexes").store(index);
+        keyboardLayout.set(1, "s");
+        keyboardLayout.set(31, "o");
+        keyboardLayout.set(0, "a");
+        delegate->applicationDidFinishLaunching();
+        ASSERT_TRUE(test::waitUntil([&] { return delegate->scraper().index().has_value(); }));
+    }
+
+    bool toastShown() const {
+        return delegate->nudge().panel() && delegate->nudge().panel()->isVisible() &&
+               !delegate->nudge().panel()->isFadingOut();
+    }
+    std::optional<NudgeView::Kind> toast() const {
+        if (!toastShown())
+            return std::nullopt;
+        return delegate->nudge().view()->kind();
+    }
+    void pickThreeTimes(const MenuCommand& command) {
+        for (int i = 0; i < 3; ++i)
+            delegate->commandRun(command, 1.2);
+    }
+
+    const std::string editor = "org.example.Editor";
+    const MenuCommand save{"File", "Save", KeyCombo(KeyCombo::Modifiers::control, "S")};
+    const MenuCommand open{"File", "Open", KeyCombo(KeyCombo::Modifiers::control, "O")};
+    static constexpr auto control = platform::ModifierFlag::control;
+};
+
+TEST_F(AppDelegateCoachTest, EveryPickIsRecordedAndTheThirdSlowOneTeachesWithTheWeeksCount) {
+    delegate->commandRun(save, 1.2);
+    delegate->commandRun(save, 1.2);
+    EXPECT_FALSE(toastShown());
+    delegate->commandRun(save, 1.2);
+    EXPECT_EQ(toast(), NudgeView::Kind(NudgeView::Teach{3}));
+    EXPECT_TRUE(delegate->nudged().contains(UsageStore::identity(editor, save.key)));
+
+    // Fast picks count in the log but never teach.
+    for (int i = 0; i < 4; ++i)
+        delegate->commandRun(open, 0.3);
+    ASSERT_EQ(delegate->store().events().size(), 7u);
+    const auto& last = delegate->store().events().back();
+    EXPECT_EQ(last.bundleID, editor);
+    EXPECT_EQ(last.command, open.key);
+    EXPECT_EQ(last.title, "Open");
+    EXPECT_EQ(last.shortcut, "⌃O");
+    EXPECT_EQ(last.elapsed, 0.3);
+    EXPECT_FALSE(delegate->nudged().contains(UsageStore::identity(editor, open.key)));
+}
+
+TEST_F(AppDelegateCoachTest, TheShortcutOfATaughtCommandGraduatesItOnceAndAnyKeyHidesTheToast) {
+    pickThreeTimes(save);
+    ASSERT_TRUE(toastShown());
+    delegate->keyPressed(0, 0); // a plain "a": no shortcut, but the toast goes
+    EXPECT_FALSE(toastShown());
+
+    delegate->keyPressed(1, control);
+    EXPECT_TRUE(delegate->store().hasLearned(editor, save.key));
+    EXPECT_EQ(toast(), NudgeView::Kind(NudgeView::Graduated{}));
+    delegate->keyPressed(1, control);
+    EXPECT_FALSE(toastShown()) << "already learned: no second graduation";
+}
+
+TEST_F(AppDelegateCoachTest, KeysThatTeachNothing) {
+    struct Case {
+        const char* what;
+        bool graduation;
+        std::int64_t keyCode;
+        std::uint64_t flags;
+        bool learned;
+    };
+    const Case cases[] = {
+        {"graduation off: the toast still goes, nothing is learned", false, 1, control, false},
+        {"a never-taught command is learned without a toast", true, 31, control, true},
+        {"a combination no command bears", true, 0, control, false},
+    };
+    for (const auto& c : cases) {
+        settings.set("graduationEnabled", c.graduation);
+        pickThreeTimes(save); // the first time a toast, then the cooldown keeps it away
+        delegate->keyPressed(c.keyCode, c.flags);
+        EXPECT_FALSE(toastShown()) << c.what;
+        const auto& command = c.keyCode == 31 ? open : save;
+        EXPECT_EQ(delegate->store().hasLearned(editor, command.key), c.learned) << c.what;
+    }
+}
+
+TEST_F(AppDelegateCoachTest, KeyPressesFromGlobalInputReachTheCoach) {
+    pickThreeTimes(save);
+    ASSERT_TRUE(toastShown());
+    InputEvent key;
+    key.kind = InputEvent::Kind::keyDown;
+    key.keyCode = 1;
+    key.flags = control;
+    input.push(key);
+    EXPECT_TRUE(test::waitUntil([&] { return delegate->store().hasLearned(editor, save.key); }));
+    EXPECT_EQ(toast(), NudgeView::Kind(NudgeView::Graduated{}));
 }
 
 } // namespace
