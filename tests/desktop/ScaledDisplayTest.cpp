@@ -17,6 +17,7 @@
 #include "support/FixtureProcess.h"
 #include "support/PellamProcess.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 #include "support/WindowGeometry.h"
 #include "support/Xdotool.h"
 #include "support/XftDpi.h"
@@ -55,17 +56,6 @@ std::optional<Frame> frameOf(const std::string& window) {
 std::string firstWindow(pid_t pid) {
     const auto out = runCommand("xdotool search --onlyvisible --pid " + std::to_string(pid) + " | head -n1");
     return out ? trimmed(out->output) : std::string();
-}
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
 }
 
 // The centre of an element as the backend reports it.

@@ -18,6 +18,7 @@
 #include "support/FixtureProcess.h"
 #include "support/PellamProcess.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 #include "support/WindowGeometry.h"
 #include "support/Xdotool.h"
 
@@ -25,17 +26,6 @@ namespace pellam::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
 
 // Mean and maximum brightness (0..1) of a screen region, from a screenshot of the whole screen.
 std::pair<double, double> brightness(const WindowGeometry& g, const std::filesystem::path& shot) {
