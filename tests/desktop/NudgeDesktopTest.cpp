@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,7 +11,7 @@
 
 #include "coach/NudgeController.h"
 #include "presentation/OverlayPanel.h"
-#include "support/ChildProcess.h"
+#include "support/AnnouncementListener.h"
 #include "support/CommandOutput.h"
 #include "support/EventLoop.h"
 
@@ -23,43 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::waitUntil;
-
-// The screen reader's side: tests/desktop/announcements.py, listening on the accessibility bus, and what
-// it has printed so far.
-class Listener {
-public:
-    Listener() {
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0)
-            return;
-        pid_ = test::spawnChild({"/usr/bin/python3", PELLAM_DESKTOP_SCRIPTS "/announcements.py"}, ends[1]);
-        ::close(ends[1]);
-        output_ = ends[0];
-        ::fcntl(output_, F_SETFL, O_NONBLOCK);
-    }
-    ~Listener() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (output_ >= 0)
-            ::close(output_);
-    }
-    Listener(const Listener&) = delete;
-    Listener& operator=(const Listener&) = delete;
-
-    const std::string& read() {
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(output_, buffer, sizeof buffer)) > 0;)
-            text_.append(buffer, static_cast<std::size_t>(n));
-        return text_;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int output_ = -1;
-    std::string text_;
-};
 
 class NudgeDesktopTest : public testing::Test {
 protected:
@@ -74,21 +34,18 @@ protected:
 // English, the texts as keyed. A screen reader hears each toast: Qt's bridge passes the shown notification
 // element on as object:state-changed:showing, the event screen readers present for notifications.
 TEST_F(NudgeDesktopTest, ToastIsAnnouncedOnTheAccessibilityBus) {
-    Listener listener;
-    ASSERT_TRUE(waitUntil([&] { return listener.read().find("ready\n") != std::string::npos; }, 20));
+    test::AnnouncementListener listener;
+    ASSERT_TRUE(listener.ready()) << listener.heard();
 
     NudgeController nudge(60s);
-    const std::string expected = "\"pid\": " + std::to_string(::getpid()) +
-                                 ", \"role\": \"notification\", \"name\": \"Save. Shortcut: Control S\", "
-                                 "\"showing\": true";
     // Qt learns of the new listener from the registry a moment later; until then nothing is sent, so the
     // toast is shown again until the listener hears it.
     bool heard = false;
     for (int attempt = 0; attempt < 20 && !heard; ++attempt) {
         nudge.show("Save", KeyCombo(KeyCombo::Modifiers::control, "S"), NudgeView::Teach{3});
-        heard = waitUntil([&] { return listener.read().find(expected) != std::string::npos; }, 0.5);
+        heard = waitUntil([&] { return listener.count(::getpid(), "Save. Shortcut: Control S") > 0; }, 0.5);
     }
-    EXPECT_TRUE(heard) << listener.read();
+    EXPECT_TRUE(heard) << listener.heard();
     ASSERT_NE(nudge.panel(), nullptr);
     EXPECT_TRUE(nudge.panel()->isVisible());
 
