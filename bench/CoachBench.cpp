@@ -138,7 +138,7 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "the fixture app did not start\n");
         return 1;
     }
-    xdotool("search --sync --onlyvisible --pid " + std::to_string(app.pid()) + " windowactivate --sync");
+    xdotool("search --sync --onlyvisible --pid " + std::to_string(app.pid()) + " \"\" windowactivate --sync");
 
     platform::AtspiAccessibility atspi;
     CountingAccessibility accessibility(atspi);
