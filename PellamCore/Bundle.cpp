@@ -48,6 +48,10 @@ Bundle::Bundle(std::filesystem::path folder, std::vector<std::string> userLangua
     state_->userLanguages = std::move(userLanguages);
 }
 
+const std::vector<std::string>& Bundle::userLanguages() const {
+    return state_->userLanguages;
+}
+
 std::optional<Bundle> Bundle::open(const std::filesystem::path& folder) {
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {

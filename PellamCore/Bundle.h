@@ -20,6 +20,8 @@ public:
     static std::optional<Bundle> open(const std::filesystem::path& folder);
 
     const std::filesystem::path& path() const;
+    // The user's preferred languages this bundle was made with, best first.
+    const std::vector<std::string>& userLanguages() const;
 
     // The file or folder `name.type` in this bundle, when it exists.
     std::optional<std::filesystem::path> pathForResource(std::string_view name, std::string_view type) const;

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <utility>
+
+#include <unicode/locid.h>
+#include <unicode/plurrule.h>
+#include <unicode/unistr.h>
 
 namespace pellam::L10n {
 
@@ -47,10 +52,42 @@ void setSelectedIdentifier(SelectedIdentifier identifier) {
     state().selectedIdentifier = std::move(identifier);
 }
 
+namespace {
+
+std::string icuLocaleID(std::string code) {
+    std::replace(code.begin(), code.end(), '-', '_');
+    return code;
+}
+
+// The chosen language, when `base` ships it. A stored code that no longer ships (a hand edit, a
+// language dropped by an update) counts as no choice, so texts follow the user's languages.
+std::optional<std::string> shippedSelection(const Bundle& base) {
+    auto code = state().selectedIdentifier();
+    if (code && !base.pathForResource(*code, "lproj")) {
+        code.reset();
+    }
+    return code;
+}
+
+// The plural category ICU gives `count` in `localeID`: "one", "few", "other", ...
+std::string pluralCategory(std::int64_t count, const std::string& localeID) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::PluralRules> rules(
+        icu::PluralRules::forLocale(icu::Locale(localeID.c_str()), status));
+    if (U_FAILURE(status) || !rules) {
+        return "other";
+    }
+    std::string category;
+    rules->select(static_cast<double>(count)).toUTF8String(category);
+    return category;
+}
+
+} // namespace
+
 Bundle bundle() {
     State& s = state();
     const Bundle base = s.bundleProvider();
-    auto code = s.selectedIdentifier();
+    auto code = shippedSelection(base);
     if (!code) {
         const auto preferred = base.preferredLocalizations();
         code = preferred.empty() ? "en" : preferred.front();
@@ -70,27 +107,31 @@ Bundle bundle() {
 }
 
 std::string locale() {
-    if (const auto code = state().selectedIdentifier()) {
-        std::string id = *code;
-        std::replace(id.begin(), id.end(), '-', '_');
-        return id;
+    const Bundle base = state().bundleProvider();
+    if (const auto code = shippedSelection(base)) {
+        return icuLocaleID(*code);
     }
-    // Read afresh each time so a changed environment is followed, as the system's current locale is.
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) {
-            if (auto tag = Bundle::languageTag(value)) {
-                std::replace(tag->begin(), tag->end(), '-', '_');
-                return *tag;
-            }
-            break;
-        }
-    }
-    return "en_US_POSIX";
+    return automaticLocale(base);
+}
+
+std::string automaticLocale(const Bundle& base) {
+    // The same preferences that pick the texts' language, so numbers and the texts agree.
+    const auto& languages = base.userLanguages();
+    return languages.empty() ? "en_US_POSIX" : icuLocaleID(languages.front());
 }
 
 std::string string(const LocalizedText& text) {
-    const auto translation = bundle().localizedString(text.key());
+    const Bundle table = bundle();
+    std::optional<std::string> translation;
+    if (const auto& count = text.count()) {
+        translation = table.localizedString(text.key() + "|" + pluralCategory(*count, locale()));
+        if (!translation) {
+            translation = table.localizedString(text.key() + "|other");
+        }
+    }
+    if (!translation) {
+        translation = table.localizedString(text.key());
+    }
     return LocalizedText::format(translation ? *translation : text.key(), text.arguments());
 }
 

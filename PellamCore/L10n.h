@@ -22,13 +22,16 @@ void setBundleProvider(BundleProvider provider);
 // The language chosen inside the program, read at every lookup; by default none.
 void setSelectedIdentifier(SelectedIdentifier identifier);
 
-// The language bundle of the selected (or else preferred) language, cached by its code; the base
-// bundle when that language has no folder.
+// The language bundle of the selected language, or of the preferred one when none is selected or the
+// selected one does not ship; cached by its code; the base bundle when that language has no folder.
 Bundle bundle();
-// An ICU locale id for formatting: the selected code, else the messages locale of the environment
-// ("de_DE"), else "en_US_POSIX".
+// An ICU locale id for formatting: the selected code when it ships, else `automaticLocale`.
 std::string locale();
-// The translation of `text.key()` with its values inserted, or the key itself when none exists.
+// The locale that following the user's languages gives: the first of `base`'s user languages
+// ("de_DE"), else "en_US_POSIX".
+std::string automaticLocale(const Bundle& base);
+// The translation of `text.key()` (in the form for its count, if it has one) with its values
+// inserted, or the key itself when none exists.
 std::string string(const LocalizedText& text);
 
 // Back to the defaults: default sources, empty cache. For tests.

@@ -18,6 +18,13 @@ std::size_t conversionLength(std::string_view rest) {
 
 } // namespace
 
+LocalizedText LocalizedText::counted(std::string key, std::int64_t count,
+                                     std::vector<std::string> arguments) {
+    LocalizedText text(std::move(key), std::move(arguments));
+    text.count_ = count;
+    return text;
+}
+
 std::string LocalizedText::format(std::string_view pattern, const std::vector<std::string>& arguments) {
     std::string out;
     out.reserve(pattern.size());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +18,14 @@ public:
     LocalizedText(std::string key, std::vector<std::string> arguments = {})
         : key_(std::move(key)), arguments_(std::move(arguments)) {}
 
+    // A pattern whose wording depends on `count` ("%lld more" against "1 more"): a table may hold one
+    // form per plural category of its language under the key followed by "|one", "|few", "|many", ...;
+    // the category's form is used when present, else "|other", else the key's own entry.
+    static LocalizedText counted(std::string key, std::int64_t count, std::vector<std::string> arguments);
+
     const std::string& key() const { return key_; }
     const std::vector<std::string>& arguments() const { return arguments_; }
+    const std::optional<std::int64_t>& count() const { return count_; }
 
     // Fills a pattern: %@, %d, %ld and %lld take the next argument; %1$@ (or %1$lld, ...) takes the
     // numbered one; %% is a percent sign. A placeholder with no argument left inserts nothing, and any
@@ -27,6 +35,7 @@ public:
 private:
     std::string key_;
     std::vector<std::string> arguments_;
+    std::optional<std::int64_t> count_;
 };
 
 } // namespace pellam

@@ -1,7 +1,8 @@
 #include "LanguageSelection.h"
 
+#include "L10n.h"
+
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 
 #include <unicode/brkiter.h>
@@ -37,21 +38,6 @@ std::string capitalizedFirst(const std::string& name, const icu::Locale& locale)
     icu::UnicodeString first(text, 0, end);
     first.toUpper(locale);
     return utf8(first + icu::UnicodeString(text, end));
-}
-
-// The messages locale of the environment as an ICU id, read afresh so a changed desktop is followed.
-std::string environmentLocale() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') {
-            if (auto tag = Bundle::languageTag(value)) {
-                std::replace(tag->begin(), tag->end(), '-', '_');
-                return *tag;
-            }
-            break;
-        }
-    }
-    return "en_US_POSIX";
 }
 
 void appendOnce(std::vector<std::string>& list, std::string value) {
@@ -99,7 +85,7 @@ std::string LanguageSelection::effectiveLocale() const {
         std::replace(id.begin(), id.end(), '-', '_');
         return id;
     }
-    return environmentLocale();
+    return L10n::automaticLocale(bundle_);
 }
 
 void LanguageSelection::select(const LanguageChoice& choice) {

@@ -33,7 +33,7 @@ public:
     const std::vector<std::string>& available() const { return available_; }
 
     std::vector<LanguageOption> options() const;
-    // An ICU locale id: the chosen code, else the desktop's messages locale.
+    // An ICU locale id: the chosen code, else the locale of the user's languages that the texts follow.
     std::string effectiveLocale() const;
     void select(const LanguageChoice& choice);
 

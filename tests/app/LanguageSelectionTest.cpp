@@ -101,9 +101,28 @@ TEST(LanguageSelectionTest, SelectWritesBothKeysOrRemovesThemAndIgnoresNoChanges
     EXPECT_TRUE(selection.needsRelaunchForFullEffect());
     EXPECT_EQ(defaults.string(LanguageSelection::defaultsKey), std::nullopt);
     EXPECT_EQ(defaults.stringList(LanguageSelection::preferredLanguagesKey), std::nullopt);
+}
 
-    const test::ScopedEnv all("LC_ALL", "de_AT.UTF-8");
+TEST(LanguageSelectionTest, AutomaticFollowsTheSameLanguagesAsTheTexts) {
+    // LANGUAGE picks the texts' language ahead of LANG: the Auto row and the windows' locale must
+    // speak the language the texts are in.
+    test::TempDir dir;
+    dir.write("de.lproj/Localizable.strings", R"("Auto (match macOS)" = "Automatisch";) ");
+        dir.write("en.lproj/Localizable.strings", R"("Auto (match macOS)" = "Auto (match system)";) ");
+        const test::ScopedEnv language("LANGUAGE", "de_AT:en");
+    const test::ScopedEnv all("LC_ALL", std::nullopt);
+    const test::ScopedEnv messages("LC_MESSAGES", std::nullopt);
+    const test::ScopedEnv lang("LANG", "en_US.UTF-8");
+    const Bundle bundle(dir.path(), Bundle::userLanguagesFromEnvironment());
+    L10n::setBundleProvider([bundle] { return bundle; });
+
+    platform::FakeSettingsStore defaults;
+    const LanguageSelection selection(bundle, defaults);
     EXPECT_EQ(selection.effectiveLocale(), "de_AT");
+    EXPECT_EQ(L10n::locale(), "de_AT");
+    EXPECT_EQ(selection.options().front().label, "Automatisch");
+    EXPECT_EQ(L10n::string("Auto (match macOS)"), "Automatisch");
+    L10n::resetForTesting();
 }
 
 TEST(LanguageSelectionTest, FindsTheTableOfALocaleFromItsMostToLeastSpecificFolder) {

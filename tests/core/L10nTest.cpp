@@ -1,7 +1,6 @@
 #include "L10n.h"
 
 #include "StringsTable.h"
-#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -56,25 +55,22 @@ TEST_F(L10nTest, SwitchesWhenTheSelectedLanguageChanges) {
     EXPECT_EQ(L10n::string("Hello"), "Hello there"); // nothing preferred: en
 }
 
-TEST_F(L10nTest, ASelectedLanguageWithoutAFolderGivesTheBaseAndCachesNothing) {
+TEST_F(L10nTest, AStoredLanguageThatNoLongerShipsFollowsTheUserLanguages) {
+    // A hand edit or a language dropped by an update: the texts stay in the user's language instead of
+    // falling back to the raw keys.
+    useUserLanguages({"fr-CA", "en"});
     selected = "de";
     EXPECT_EQ(L10n::string("Hello"), "Hallo");
-
     selected = "it";
-    EXPECT_EQ(L10n::bundle().path(), dir.path());
-    EXPECT_EQ(L10n::string("Hello"), "Hello"); // the base has no table: the key itself
+    EXPECT_EQ(L10n::bundle().path(), folder("fr"));
+    EXPECT_EQ(L10n::string("Hello"), "Bonjour");
+    EXPECT_EQ(L10n::locale(), "fr_CA");
+
     dir.write("it.lproj/Localizable.strings", R"("Hello" = "Ciao";)");
-    EXPECT_EQ(L10n::string("Hello"), "Ciao"); // looked for again
-}
-
-TEST_F(L10nTest, AMissKeepsTheCachedLanguage) {
-    selected = "de";
-    EXPECT_EQ(L10n::string("Hello"), "Hallo");
-    selected = "it";
-    EXPECT_EQ(L10n::bundle().path(), dir.path());
+    EXPECT_EQ(L10n::string("Hello"), "Ciao"); // shipped now: looked for again
     std::filesystem::remove_all(folder("de"));
     selected = "de";
-    EXPECT_EQ(L10n::bundle().path(), folder("de"));
+    EXPECT_EQ(L10n::string("Hello"), "Bonjour");
 }
 
 TEST_F(L10nTest, WithNothingPreferredLooksForEnglish) {
@@ -97,23 +93,47 @@ TEST_F(L10nTest, AMissingTranslationGivesThePatternWithItsValues) {
     EXPECT_EQ(L10n::string("Quit Pellam"), "Quit Pellam");
 }
 
-TEST_F(L10nTest, LocaleFollowsTheSelectionThenTheEnvironment) {
+TEST_F(L10nTest, LocaleFollowsTheSelectionThenTheLanguagesTheTextsFollow) {
     struct Case {
-        std::optional<std::string> selected, lcAll, lang;
+        std::optional<std::string> selected;
+        std::vector<std::string> userLanguages;
         const char* expected;
     };
     const auto none = std::nullopt;
     const Case cases[] = {
-        {"pt-BR", "fr_FR.UTF-8", none, "pt_BR"}, {"de", none, none, "de"},
-        {none, none, "de_DE.UTF-8", "de_DE"},    {none, "fr_FR", "de_DE.UTF-8", "fr_FR"},
-        {none, none, "C.UTF-8", "en_US_POSIX"},  {none, none, none, "en_US_POSIX"},
+        {"de", {"fr-FR"}, "de"},
+        {"it", {"fr-FR"}, "fr_FR"}, // not shipped: as if nothing were selected
+        {none, {"de-DE", "en"}, "de_DE"},
+        {none, {"pt-BR"}, "pt_BR"}, // formatting follows the user even where no table ships
+        {none, {}, "en_US_POSIX"},
     };
-    test::ScopedEnv messages("LC_MESSAGES", std::nullopt);
     for (const auto& c : cases) {
-        test::ScopedEnv lcAll("LC_ALL", c.lcAll);
-        test::ScopedEnv lang("LANG", c.lang);
+        useUserLanguages(c.userLanguages);
         selected = c.selected;
-        EXPECT_EQ(L10n::locale(), c.expected);
+        EXPECT_EQ(L10n::locale(), c.expected) << c.userLanguages.size();
+    }
+}
+
+TEST_F(L10nTest, CountedTextsTakeTheFormOfTheirPluralCategory) {
+    dir.write("en.lproj/Localizable.strings", R"("%lld commands|one" = "%lld command";)");
+    dir.write("fr.lproj/Localizable.strings",
+              R"("%lld commands" = "%lld commandes"; "%lld commands|one" = "%lld commande";)");
+    dir.write("ja.lproj/Localizable.strings", R"("%lld commands|other" = "コマンド%lld件";)");
+    struct Case {
+        const char* language;
+        std::int64_t count;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"en", 0, "0 commands"},  {"en", 1, "1 command"},  {"en", 2, "2 commands"},  // "other": the key
+        {"fr", 0, "0 commande"},  {"fr", 1, "1 commande"}, {"fr", 2, "2 commandes"}, // French 0 is "one"
+        {"ja", 1, "コマンド1件"},
+    };
+    for (const auto& c : cases) {
+        selected = c.language;
+        const auto n = std::to_string(c.count);
+        EXPECT_EQ(L10n::string(LocalizedText::counted("%lld commands", c.count, {n})), c.expected)
+            << c.language << " " << c.count;
     }
 }
 
