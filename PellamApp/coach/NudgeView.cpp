@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -12,6 +11,7 @@
 #include "lume/Lume.h"
 #include "lume/LumeColor.h"
 #include "lume/LumeFont.h"
+#include "lume/PanelEdge.h"
 #include "lume/VisualEffect.h"
 #include "view/KeycapRow.h"
 #include "view/SheetSymbol.h"
@@ -121,20 +121,9 @@ void NudgeView::paint(QPainter& painter) const {
 
     VisualEffect{VisualEffect::Material::hudWindow, cornerRadius, scrim}.paint(painter, bounds);
 
-    // Two hairlines just inside the edge: a light one fading downwards, added onto the background, and
-    // one in the text colour.
-    const QRectF edge = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
-    const double edgeRadius = cornerRadius - 0.5;
-    QLinearGradient light(bounds.topLeft(), bounds.bottomLeft());
-    light.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.2f));
-    light.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
-    painter.setBrush(Qt::NoBrush);
-    painter.setCompositionMode(QPainter::CompositionMode_Plus);
-    painter.setPen(QPen(QBrush(light), 1));
-    painter.drawRoundedRect(edge, edgeRadius, edgeRadius);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setPen(QPen(toQColor(withOpacity(Lume::inkPrimary.resolved(dark), 0.11)), 1));
-    painter.drawRoundedRect(edge, edgeRadius, edgeRadius);
+    // The edge, its outline in the text colour.
+    PanelEdge{cornerRadius, {{0, 0.2f}, {1, 0}}, toQColor(withOpacity(Lume::inkPrimary.resolved(dark), 0.11))}
+        .paint(painter, bounds);
 
     if (isGraduated()) {
         SheetSymbol::paint(painter, SheetSymbol::Kind::checkmarkCircleFill, iconFrame_,

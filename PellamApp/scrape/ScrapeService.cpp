@@ -149,16 +149,6 @@ std::optional<MenuCommand> ScrapeService::command(std::string_view label) const 
     return found == lookup_.end() ? std::nullopt : std::optional(found->second);
 }
 
-std::unordered_map<KeyCombo, MenuCommand> ScrapeService::combos() const {
-    std::unordered_map<KeyCombo, MenuCommand> out;
-    if (index_) {
-        for (const auto& command : index_->commands) {
-            out.emplace(command.combo, command); // the first command with a combo keeps it
-        }
-    }
-    return out;
-}
-
 bool ScrapeService::retryPending() const {
     return pendingRetry_ && pendingRetry_->isActive();
 }
@@ -274,11 +264,18 @@ void ScrapeService::finished(AppIndex index, std::int32_t pid, std::int64_t visi
 }
 
 void ScrapeService::publishIndex(std::optional<AppIndex> index) {
-    lookup_ = index ? index->lookupTable() : std::unordered_map<std::string, MenuCommand>{};
     if (index_ == index) {
         return;
     }
     index_ = std::move(index);
+    // The look-ups are built here, once per index, not on every click or keystroke.
+    lookup_ = index_ ? index_->lookupTable() : std::unordered_map<std::string, MenuCommand>{};
+    combos_.clear();
+    if (index_) {
+        for (const auto& command : index_->commands) {
+            combos_.emplace(command.combo, command); // the first command with a combo keeps it
+        }
+    }
     emit indexChanged();
 }
 

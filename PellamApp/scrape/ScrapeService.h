@@ -58,7 +58,8 @@ public:
     void refresh();
 
     std::optional<MenuCommand> command(std::string_view label) const;
-    std::unordered_map<KeyCombo, MenuCommand> combos() const;
+    // The index's commands by their combination; the first command with a combination keeps it.
+    const std::unordered_map<KeyCombo, MenuCommand>& combos() const { return combos_; }
 
     const std::optional<Frontmost>& frontmost() const { return frontmost_; }
     const std::optional<AppIndex>& index() const { return index_; }
@@ -98,6 +99,7 @@ private:
     std::optional<AppIndex> index_;
     bool isScraping_ = false;
     std::unordered_map<std::string, MenuCommand> lookup_;
+    std::unordered_map<KeyCombo, MenuCommand> combos_;
     std::map<std::string, Attempts> attempts_;
     std::unique_ptr<platform::Workspace::Observation> observation_;
     std::unique_ptr<QTimer> pendingRetry_;

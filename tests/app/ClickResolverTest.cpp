@@ -1,12 +1,9 @@
 #include "coach/ClickResolver.h"
 
-#include "IndexCache.h"
 #include "desktop/support/EventLoop.h"
 #include "platform/fake/FakeAccessibility.h"
-#include "platform/fake/FakeClock.h"
-#include "platform/fake/FakeWorkspace.h"
-#include "scrape/ScrapeService.h"
-#include "support/TempDir.h"
+#include "support/ForwardingAccessibility.h"
+#include "support/ScrapeServiceFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,24 +23,19 @@ namespace pellam {
 namespace {
 
 using namespace platform;
+using test::ForwardingAccessibility;
 using test::waitUntil;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Pair;
 
-constexpr auto selfID = "org.pellam.Pellam";
 constexpr auto editorID = "org.example.Editor";
-
-// Runs the event loop for a while, for checks that something does not happen.
-void settle(double seconds = 0.05) {
-    (void)waitUntil([] { return false; }, seconds);
-}
 
 // The fake backend with a gate in front of the hit test, to hold a hit test the way an application that
 // stops answering does. Counts the hit tests that reached it.
-class GatedAccessibility final : public Accessibility {
+class GatedAccessibility final : public ForwardingAccessibility {
 public:
-    explicit GatedAccessibility(FakeAccessibility& inner) : inner_(inner) {}
+    using ForwardingAccessibility::ForwardingAccessibility;
 
     void close() {
         std::lock_guard lock(mutex_);
@@ -61,20 +53,6 @@ public:
         return lookups_;
     }
 
-    bool isProcessTrusted() override { return inner_.isProcessTrusted(); }
-    void requestTrust() override { inner_.requestTrust(); }
-    AXElementHandle createApplication(std::int32_t pid) override { return inner_.createApplication(pid); }
-    AXElementHandle createSystemWide() override { return inner_.createSystemWide(); }
-    AXError setMessagingTimeout(const AXElementHandle& element, float seconds) override {
-        return inner_.setMessagingTimeout(element, seconds);
-    }
-    AXResult<AXValue> copyAttributeValue(const AXElementHandle& element, std::string_view name) override {
-        return inner_.copyAttributeValue(element, name);
-    }
-    AXResult<std::int64_t> attributeValueCount(const AXElementHandle& element,
-                                               std::string_view name) override {
-        return inner_.attributeValueCount(element, name);
-    }
     AXResult<AXElementHandle> copyElementAtPosition(const AXElementHandle& systemWide, float x,
                                                     float y) override {
         {
@@ -82,12 +60,10 @@ public:
             ++lookups_;
             opened_.wait(lock, [this] { return open_; });
         }
-        return inner_.copyElementAtPosition(systemWide, x, y);
+        return ForwardingAccessibility::copyElementAtPosition(systemWide, x, y);
     }
-    AXResult<std::int32_t> pid(const AXElementHandle& element) override { return inner_.pid(element); }
 
 private:
-    FakeAccessibility& inner_;
     std::mutex mutex_;
     std::condition_variable opened_;
     bool open_ = true;
@@ -113,7 +89,7 @@ FakeNode place(Element element, std::string role, std::string title) {
 
 const Date t0(700'000'000.0);
 
-class ClickResolverTest : public testing::Test {
+class ClickResolverTest : public test::ScrapeServiceFixture {
 protected:
     ClickResolverTest() {
         // Buttons that name themselves only in their description, without a title and with an empty one.
@@ -128,7 +104,6 @@ protected:
              place(unknownItem, "AXMenuItem", "Nothing Here")});
         workspace.launch({10, editorID, "Editor", "", "1", true});
         workspace.activate(10);
-        service = std::make_unique<ScrapeService>(cache, workspace, ax, selfID, clock.clock());
         resolver = std::make_unique<ClickResolver>(*service, gated, selfID, [this] { return active; });
         resolver->onCommand = [this](const MenuCommand& command, double elapsed) {
             picks.emplace_back(command.title, elapsed);
@@ -142,17 +117,13 @@ protected:
 
     // The editor's index, fresh in the cache, so showing it reads nothing.
     void showIndex() {
-        AppIndex index;
-        index.bundleID = editorID;
-        index.appName = "Editor";
-        index.bundleVersion = "1";
-        index.scrapedAt = clock.now();
         const auto cmd = [](const char* key) { return KeyCombo(KeyCombo::Modifiers::command, key); };
-        index.commands = {{"Format", "Bold", cmd("B")},
-                          {"File", "Save", cmd("S")},
-                          {"Edit", "Copy", cmd("C")},
-                          {"Edit", "Paste", cmd("V")}};
-        cache.store(index);
+        cache.store(makeIndex(editorID,
+                              {{"Format", "Bold", cmd("B")},
+                               {"File", "Save", cmd("S")},
+                               {"Edit", "Copy", cmd("C")},
+                               {"Edit", "Paste", cmd("V")}},
+                              clock.now()));
         service->start();
         ASSERT_TRUE(service->index());
         ASSERT_EQ(ax.requestCount(), 0);
@@ -172,13 +143,7 @@ protected:
     }
 
     bool active = false;
-    FakeClock clock;
-    FakeAccessibility ax{clock};
     GatedAccessibility gated{ax};
-    FakeWorkspace workspace;
-    test::TempDir dir;
-    IndexCache cache{dir.path() / "indexes"};
-    std::unique_ptr<ScrapeService> service;
     std::unique_ptr<ClickResolver> resolver;
     std::vector<std::pair<std::string, double>> picks;
 };

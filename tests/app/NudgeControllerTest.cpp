@@ -13,6 +13,7 @@
 
 #include "desktop/support/EventLoop.h"
 #include "presentation/OverlayPanel.h"
+#include "support/PointerPlacementCase.h"
 #include "support/ScopedEnv.h"
 #include "support/ShippedTables.h"
 
@@ -21,8 +22,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Mod = KeyCombo::Modifiers;
-using Point = SheetPlacement::Point;
 using Rect = SheetPlacement::Rect;
+using test::PointerPlacementCase;
 using test::ScopedEnv;
 using test::waitUntil;
 
@@ -33,13 +34,7 @@ const KeyCombo save(Mod::control, "S");
 
 TEST(NudgePlacement, BesideThePointerAndInsideTheFrame) {
     const Rect frame{100, 40, 1000, 800}; // x 100...1100, y 40...840
-    struct Case {
-        const char* name;
-        double width, height;
-        Point pointer;
-        Point expected;
-    };
-    const Case cases[] = {
+    const PointerPlacementCase cases[] = {
         {"right of and below the pointer", 300, 60, {500, 500}, {518, 422}},
         {"near the right edge: flips left", 300, 60, {1000, 500}, {682, 422}},
         {"near the bottom: flips above", 300, 60, {500, 100}, {518, 118}},
@@ -49,10 +44,7 @@ TEST(NudgePlacement, BesideThePointerAndInsideTheFrame) {
         {"pointer above the frame (a top panel): 14 below the top", 300, 60, {500, 850}, {518, 766}},
         {"flipped above past the top: 14 below the top", 300, 820, {500, 300}, {518, 6}},
     };
-    for (const auto& c : cases) {
-        const Point at = NudgeController::origin(c.width, c.height, frame, c.pointer);
-        EXPECT_EQ(at, c.expected) << c.name << ": (" << at.x << ", " << at.y << ")";
-    }
+    PointerPlacementCase::expectAll(&NudgeController::origin, frame, cases);
 }
 
 class NudgeControllerTest : public testing::Test {

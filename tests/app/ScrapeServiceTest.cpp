@@ -11,27 +11,24 @@
 #include <thread>
 #include <vector>
 
-#include "IndexCache.h"
 #include "Log.h"
 #include "desktop/support/EventLoop.h"
 #include "platform/fake/FakeAccessibility.h"
-#include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeMenuBuilder.h"
-#include "platform/fake/FakeWorkspace.h"
-#include "scrape/ScrapeService.h"
-#include "support/TempDir.h"
+#include "support/ForwardingAccessibility.h"
+#include "support/ScrapeServiceFixture.h"
 
 namespace pellam {
 namespace {
 
 using namespace platform;
 using M = FakeMenuBuilder;
+using test::ForwardingAccessibility;
 using test::waitUntil;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::MatchesRegex;
 
-constexpr auto selfID = "org.pellam.Pellam";
 constexpr auto editorID = "org.example.Editor";
 constexpr auto viewerID = "org.example.Viewer";
 
@@ -63,18 +60,6 @@ FakeNode fileMenu(int count) {
     return M::menuBar({M::topMenu("File", items)});
 }
 
-AppIndex makeIndex(std::string bundleID, std::vector<MenuCommand> commands, Date at,
-                   std::string version = "1", bool truncated = false) {
-    AppIndex index;
-    index.bundleID = std::move(bundleID);
-    index.appName = "Editor";
-    index.bundleVersion = std::move(version);
-    index.commands = std::move(commands);
-    index.truncated = truncated;
-    index.scrapedAt = at;
-    return index;
-}
-
 std::vector<MenuCommand> cachedCommands(int count) {
     std::vector<MenuCommand> out;
     for (int i = 0; i < count; ++i) {
@@ -84,16 +69,10 @@ std::vector<MenuCommand> cachedCommands(int count) {
     return out;
 }
 
-// Runs the event loop for a while, for checks that something does not happen.
-void settle(double seconds) {
-    (void)waitUntil([] { return false; }, seconds);
-}
-
-class ScrapeServiceTest : public testing::Test {
+class ScrapeServiceTest : public test::ScrapeServiceFixture {
 protected:
     ScrapeServiceTest() {
         Log::setSink(std::make_unique<CaptureSink>(logged));
-        service = std::make_unique<ScrapeService>(cache, workspace, ax, selfID, clock.clock());
         service->retryDelays = {60, 60, 60, 60};
         QObject::connect(service.get(), &ScrapeService::readFinished, [this] { ++reads; });
     }
@@ -122,13 +101,7 @@ protected:
     }
     std::size_t shownCommands() { return service->index() ? service->index()->commands.size() : 0; }
 
-    FakeClock clock;
-    FakeAccessibility ax{clock};
-    FakeWorkspace workspace;
-    test::TempDir dir;
-    IndexCache cache{dir.path() / "indexes"};
     std::shared_ptr<CaptureSink::Lines> logged = std::make_shared<CaptureSink::Lines>();
-    std::unique_ptr<ScrapeService> service;
     int reads = 0;
 };
 
@@ -435,9 +408,9 @@ TEST_F(ScrapeServiceTest, CombosMapEachComboToItsFirstCommand) {
 }
 
 // Forwards to another backend, holding the first request for an application until opened.
-class GatedAccessibility : public Accessibility {
+class GatedAccessibility : public ForwardingAccessibility {
 public:
-    explicit GatedAccessibility(Accessibility& inner) : inner_(inner) {}
+    using ForwardingAccessibility::ForwardingAccessibility;
     void open() {
         std::lock_guard lock(mutex_);
         open_ = true;
@@ -445,33 +418,14 @@ public:
     }
     bool entered() const { return entered_; }
 
-    bool isProcessTrusted() override { return inner_.isProcessTrusted(); }
-    void requestTrust() override { inner_.requestTrust(); }
     AXElementHandle createApplication(std::int32_t pid) override {
         entered_ = true;
         std::unique_lock lock(mutex_);
         opened_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
-        return inner_.createApplication(pid);
+        return ForwardingAccessibility::createApplication(pid);
     }
-    AXElementHandle createSystemWide() override { return inner_.createSystemWide(); }
-    AXError setMessagingTimeout(const AXElementHandle& element, float seconds) override {
-        return inner_.setMessagingTimeout(element, seconds);
-    }
-    AXResult<AXValue> copyAttributeValue(const AXElementHandle& element, std::string_view name) override {
-        return inner_.copyAttributeValue(element, name);
-    }
-    AXResult<std::int64_t> attributeValueCount(const AXElementHandle& element,
-                                               std::string_view name) override {
-        return inner_.attributeValueCount(element, name);
-    }
-    AXResult<AXElementHandle> copyElementAtPosition(const AXElementHandle& systemWide, float x,
-                                                    float y) override {
-        return inner_.copyElementAtPosition(systemWide, x, y);
-    }
-    AXResult<std::int32_t> pid(const AXElementHandle& element) override { return inner_.pid(element); }
 
 private:
-    Accessibility& inner_;
     std::mutex mutex_;
     std::condition_variable opened_;
     bool open_ = false;

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/PointerPlacementCase.h"
+
 namespace pellam {
 namespace {
 
 using Point = SheetPlacement::Point;
 using Rect = SheetPlacement::Rect;
+using test::PointerPlacementCase;
 
 // Away from the origin on both axes, so a formula that forgets minX or minY shows.
 const Rect frame{100, 40, 1000, 800}; // x 100...1100, y 40...840
@@ -25,13 +28,7 @@ TEST(SheetPlacement, CenterSitsSixPercentAboveTheMiddle) {
 }
 
 TEST(SheetPlacement, NearPointer) {
-    struct Case {
-        const char* name;
-        double width, height;
-        Point pointer;
-        Point expected;
-    };
-    const Case cases[] = {
+    const PointerPlacementCase cases[] = {
         {"right of and below the pointer", 400, 300, {300, 600}, {324, 276}},
         {"near the right edge: flips left", 400, 300, {900, 600}, {476, 276}},
         {"near the bottom: flips above", 400, 300, {300, 200}, {324, 224}},
@@ -39,10 +36,7 @@ TEST(SheetPlacement, NearPointer) {
         {"taller than the frame: top 20 below the frame's top", 400, 900, {300, 500}, {324, -80}},
         {"both sides too narrow: left side clamped to the inset", 900, 300, {600, 600}, {120, 276}},
     };
-    for (const auto& c : cases) {
-        const Point origin = SheetPlacement::nearPointerOrigin(c.width, c.height, frame, c.pointer);
-        EXPECT_EQ(origin, c.expected) << c.name << ": " << describe(origin);
-    }
+    PointerPlacementCase::expectAll(&SheetPlacement::nearPointerOrigin, frame, cases);
 }
 
 TEST(SheetPlacement, FollowWindow) {

@@ -16,10 +16,13 @@
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AtspiKeyBinding.h"
 #include "support/FixtureProcess.h"
+#include "support/MenuBarTitles.h"
 #include "support/Xdotool.h"
 
 namespace {
 
+using pellam::test::centre;
+using pellam::test::menuBarTitles;
 using pellam::test::xdotool;
 
 using pellam::AXElement;
@@ -78,15 +81,6 @@ std::vector<Command> read(const MenuScraper::Result& result) {
     for (const auto& c : result.commands)
         out.emplace_back(c.menu, c.title, c.combo.display());
     return out;
-}
-
-// The centre of an element on screen.
-std::optional<pellam::platform::AXPoint> centre(const AXElement& element) {
-    auto position = element.point("AXPosition");
-    auto size = element.size("AXSize");
-    if (!position || !size || size->width <= 0)
-        return std::nullopt;
-    return pellam::platform::AXPoint{position->x + size->width / 2, position->y + size->height / 2};
 }
 
 TEST_P(AtspiAccessibilityTest, ScraperReadsTheDeclaredCommandsInMenuBarOrder) {
@@ -172,10 +166,7 @@ TEST_P(AtspiAccessibilityTest, ElementAtPointOverTitleAndOpenMenuItem) {
     auto app = FixtureProcess::launch(GetParam(), "full.json");
     ASSERT_TRUE(app);
     AtspiAccessibility ax;
-    const auto root = AXElement::application(ax, app->pid(), 2.0f);
-    const auto bar = root.element("AXMenuBar");
-    ASSERT_TRUE(bar);
-    const auto top = bar->children();
+    const auto top = menuBarTitles(AXElement::application(ax, app->pid(), 2.0f));
     ASSERT_GE(top.size(), 2u);
     const auto title = centre(top[1]);
     ASSERT_TRUE(title);
@@ -244,10 +235,7 @@ TEST_P(AtspiAccessibilityTest, AppThatExitsGivesAbsentValues) {
     auto app = FixtureProcess::launch(GetParam(), "full.json");
     ASSERT_TRUE(app);
     AtspiAccessibility ax;
-    const auto root = AXElement::application(ax, app->pid(), 1.0f);
-    const auto bar = root.element("AXMenuBar");
-    ASSERT_TRUE(bar);
-    const auto top = bar->children();
+    const auto top = menuBarTitles(AXElement::application(ax, app->pid(), 1.0f));
     ASSERT_GE(top.size(), 2u);
     const pid_t pid = app->pid();
     app->stop();

@@ -15,7 +15,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -27,6 +26,7 @@
 #include "support/CommandOutput.h"
 #include "support/DesktopApp.h"
 #include "support/FixtureProcess.h"
+#include "support/LaunchedApp.h"
 #include "support/PellamProcess.h"
 #include "support/TempDir.h"
 #include "support/WaitFor.h"
@@ -124,23 +124,13 @@ enum class Kind { gtkFixture, qtFixture, geany };
 
 struct Target {
     Kind kind;
-    std::variant<std::monostate, FixtureProcess, DesktopApp> process;
-    std::unique_ptr<TempDir> home;
+    std::unique_ptr<TempDir> home; // before the process, so that the application ends before its home goes
+    LaunchedApp process;
     std::string window;
-
-    pid_t pid() const {
-        if (const auto* fixture = std::get_if<FixtureProcess>(&process)) {
-            return fixture->pid();
-        }
-        if (const auto* app = std::get_if<DesktopApp>(&process)) {
-            return app->pid();
-        }
-        return -1;
-    }
 };
 
 std::optional<Target> launch(Kind kind) {
-    Target target{kind, {}, nullptr, {}};
+    Target target{kind, nullptr, {}, {}};
     const std::string title = "Coach fixture " + std::to_string(::getpid());
     if (kind == Kind::geany) {
         target.home = std::make_unique<TempDir>();
@@ -149,7 +139,7 @@ std::optional<Target> launch(Kind kind) {
         if (!app) {
             return std::nullopt;
         }
-        target.process = std::move(*app);
+        target.process = LaunchedApp(std::move(*app));
     } else {
         auto app = FixtureProcess::launch(kind == Kind::qtFixture ? FixtureProcess::Toolkit::Qt
                                                                   : FixtureProcess::Toolkit::Gtk,
@@ -157,9 +147,9 @@ std::optional<Target> launch(Kind kind) {
         if (!app) {
             return std::nullopt;
         }
-        target.process = std::move(*app);
+        target.process = LaunchedApp(std::move(*app));
     }
-    const std::string search = "xdotool search --onlyvisible --pid " + std::to_string(target.pid()) +
+    const std::string search = "xdotool search --onlyvisible --pid " + std::to_string(target.process.pid()) +
                                (kind == Kind::geany ? " --name Geany" : "") + " | head -n1";
     waitFor([&] { return !(target.window = trimmed(runCommand(search)->output)).empty(); }, 30s);
     if (target.window.empty()) {
@@ -210,7 +200,7 @@ protected:
     }
 
     std::optional<AXElement> menuTitle(const std::string& menu) {
-        const auto bar = AXElement::application(ax, app->pid(), 2.0f).element("AXMenuBar");
+        const auto bar = AXElement::application(ax, app->process.pid(), 2.0f).element("AXMenuBar");
         if (!bar) {
             return std::nullopt;
         }

@@ -12,6 +12,7 @@
 #include "support/CommandOutput.h"
 #include "support/DesktopApp.h"
 #include "support/FixtureProcess.h"
+#include "support/LaunchedApp.h"
 #include "support/PellamProcess.h"
 #include "support/TempDir.h"
 
@@ -24,7 +25,6 @@
 #include <sstream>
 #include <thread>
 #include <tuple>
-#include <variant>
 
 namespace pellam::test {
 namespace {
@@ -74,23 +74,11 @@ void collect(const json& items, const std::string& menu, int depth, AtspiKeyBind
 struct Subject {
     std::string name; // as the desktop names it
     AtspiKeyBinding::Form form;
-    std::variant<std::monostate, FixtureProcess, DesktopApp> process;
+    // Before the process, so that the application has ended when its home is removed: one that saves
+    // its settings as it quits would otherwise leave them behind.
     std::unique_ptr<TempDir> home;
+    LaunchedApp process;
     std::vector<Command> expected; // what pyatspi reads in its menu bar
-
-    pid_t pid() const {
-        if (const auto* fixture = std::get_if<FixtureProcess>(&process)) {
-            return fixture->pid();
-        }
-        if (const auto* app = std::get_if<DesktopApp>(&process)) {
-            return app->pid();
-        }
-        return -1;
-    }
-    std::string ended() {
-        auto* app = std::get_if<DesktopApp>(&process);
-        return app ? app->ended() : std::string();
-    }
 };
 
 // The menu bar on screen as pyatspi reads it, once the application shows one; null when it does not.
@@ -130,26 +118,26 @@ protected:
             Subject subject{name,
                             toolkit == FixtureProcess::Toolkit::Qt ? AtspiKeyBinding::Form::qt
                                                                    : AtspiKeyBinding::Form::gtk,
-                            {},
                             nullptr,
+                            {},
                             {}};
             if (auto app = FixtureProcess::launch(toolkit, "full.json", name, name)) {
-                subject.process = std::move(*app);
+                subject.process = LaunchedApp(std::move(*app));
             }
             all.push_back(std::move(subject));
         };
         fixture(FixtureProcess::Toolkit::Gtk, "PellamGtkFixture");
         fixture(FixtureProcess::Toolkit::Qt, "PellamQtFixture");
 
-        Subject featherPad{"FeatherPad", AtspiKeyBinding::Form::qt, {}, std::make_unique<TempDir>(), {}};
+        Subject featherPad{"FeatherPad", AtspiKeyBinding::Form::qt, std::make_unique<TempDir>(), {}, {}};
         if (auto app = DesktopApp::launch({"/usr/bin/featherpad"}, featherPad.home->path())) {
-            featherPad.process = std::move(*app);
+            featherPad.process = LaunchedApp(std::move(*app));
         }
         all.push_back(std::move(featherPad));
 
         // LibreOffice with its GTK interface, as a GNOME or Xfce user has it. On a new profile it sets
         // the profile up, exits asking to be started again, and the second start shows the document.
-        Subject writer{"LibreOffice Writer", AtspiKeyBinding::Form::gtk, {}, std::make_unique<TempDir>(), {}};
+        Subject writer{"LibreOffice Writer", AtspiKeyBinding::Form::gtk, std::make_unique<TempDir>(), {}, {}};
         writer.home->write("libreoffice/user/registrymodifications.xcu", libreOfficeProfile);
         const std::vector<std::string> office = {
             "/usr/lib/libreoffice/program/soffice.bin", "--writer", "--norestore", "--nologo",
@@ -167,7 +155,7 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
             }
             const bool restarting = app->ended() == "exited with 81";
-            writer.process = std::move(*app);
+            writer.process = LaunchedApp(std::move(*app));
             if (!restarting) {
                 break;
             }
@@ -175,8 +163,8 @@ protected:
         all.push_back(std::move(writer));
 
         for (auto& subject : all) {
-            if (subject.pid() > 0) {
-                const auto bar = readMenuBar(subject.pid(), 90);
+            if (subject.process.pid() > 0) {
+                const auto bar = readMenuBar(subject.process.pid(), 90);
                 if (bar.is_array()) {
                     subject.expected = expectedCommands(bar, subject.form);
                 }
@@ -191,7 +179,7 @@ protected:
 
     void SetUp() override {
         for (auto& subject : *subjects_) {
-            ASSERT_GT(subject.pid(), 0) << subject.name << " did not start";
+            ASSERT_GT(subject.process.pid(), 0) << subject.name << " did not start";
             ASSERT_FALSE(subject.expected.empty()) << subject.name << " shows no menu bar to pyatspi";
         }
     }
@@ -201,11 +189,11 @@ protected:
         platform::EwmhWorkspace workspace;
         for (int tries = 0; tries < 100; ++tries) {
             const auto front = workspace.frontmostApplication();
-            if (front && front->pid == subject.pid()) {
+            if (front && front->pid == subject.process.pid()) {
                 return true;
             }
             if (tries % 10 == 0) {
-                workspace.activate(subject.pid());
+                workspace.activate(subject.process.pid());
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -248,7 +236,7 @@ TEST_F(RealApplications, StoresExactlyTheShortcutsOfTheMenuBarOnScreen) {
         ASSERT_TRUE(index) << subject.name << " was not stored\n" << pellam->log();
         EXPECT_FALSE(index->truncated) << subject.name;
         EXPECT_EQ(commandsOf(index->commands), subject.expected) << subject.name;
-        EXPECT_EQ(subject.ended(), "") << subject.name;
+        EXPECT_EQ(subject.process.ended(), "") << subject.name;
     }
 }
 
@@ -274,7 +262,7 @@ TEST_F(RealApplications, ShortcutsThatWereReadWrongBefore) {
         const auto subject = std::find_if(subjects_->begin(), subjects_->end(),
                                           [&](const Subject& s) { return s.name == c.app; });
         ASSERT_NE(subject, subjects_->end());
-        const auto read = commandsOf(MenuScraper(ax).scrape(subject->pid()).commands);
+        const auto read = commandsOf(MenuScraper(ax).scrape(subject->process.pid()).commands);
         EXPECT_EQ(std::find(read.begin(), read.end(), c.command) != read.end(), c.listed)
             << c.app << ": " << std::get<1>(c.command) << " " << std::get<2>(c.command);
     }
@@ -288,9 +276,9 @@ TEST_F(RealApplications, QtApplicationsStayAliveThroughManyReads) {
             continue;
         }
         for (int round = 0; round < 10; ++round) {
-            const auto result = MenuScraper(ax).scrape(subject.pid());
+            const auto result = MenuScraper(ax).scrape(subject.process.pid());
             EXPECT_EQ(commandsOf(result.commands), subject.expected) << subject.name << " round " << round;
-            const auto bar = AXElement::application(ax, subject.pid(), 1.0f).element("AXMenuBar");
+            const auto bar = AXElement::application(ax, subject.process.pid(), 1.0f).element("AXMenuBar");
             ASSERT_TRUE(bar) << subject.name;
             std::vector<AXElement> pending = bar->children();
             while (!pending.empty()) {
@@ -305,8 +293,8 @@ TEST_F(RealApplications, QtApplicationsStayAliveThroughManyReads) {
                 }
             }
         }
-        EXPECT_EQ(subject.ended(), "") << subject.name;
-        if (const auto* fixture = std::get_if<FixtureProcess>(&subject.process)) {
+        EXPECT_EQ(subject.process.ended(), "") << subject.name;
+        if (const auto* fixture = subject.process.fixture()) {
             EXPECT_EQ(::kill(fixture->pid(), 0), 0) << subject.name;
         }
     }

@@ -15,6 +15,7 @@
 #include "platform/linux/ScreenScale.h"
 #include "support/CommandOutput.h"
 #include "support/FixtureProcess.h"
+#include "support/MenuBarTitles.h"
 #include "support/PellamProcess.h"
 #include "support/TempDir.h"
 #include "support/WaitFor.h"
@@ -56,16 +57,6 @@ std::optional<Frame> frameOf(const std::string& window) {
 std::string firstWindow(pid_t pid) {
     const auto out = runCommand("xdotool search --onlyvisible --pid " + std::to_string(pid) + " | head -n1");
     return out ? trimmed(out->output) : std::string();
-}
-
-// The centre of an element as the backend reports it.
-std::optional<ScreenScale::Point> centre(const AXElement& element) {
-    const auto position = element.point("AXPosition");
-    const auto size = element.size("AXSize");
-    if (!position || !size || size->width <= 0 || size->height <= 0) {
-        return std::nullopt;
-    }
-    return ScreenScale::Point{position->x + size->width / 2, position->y + size->height / 2};
 }
 
 std::string pointerAt(ScreenScale::Point device) {
@@ -124,9 +115,7 @@ TEST_P(ScaledAccessibilityTest, PositionsAndHitTestsAreInLogicalPixels) {
     EXPECT_NEAR(size->width * ratio(), onServer->width, 3);
 
     // The title's logical centre hits the title, and a click there (in device pixels) opens its menu.
-    const auto bar = root.element("AXMenuBar");
-    ASSERT_TRUE(bar);
-    const auto top = bar->children();
+    const auto top = menuBarTitles(root);
     ASSERT_GE(top.size(), 2u);
     const auto title = centre(top[1]);
     ASSERT_TRUE(title);
@@ -134,10 +123,10 @@ TEST_P(ScaledAccessibilityTest, PositionsAndHitTestsAreInLogicalPixels) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->title(), "File");
 
-    xdotool(pointerAt(scale().toDevice(*title)) + " click 1");
+    xdotool(pointerAt(scale().toDevice({title->x, title->y})) + " click 1");
     const auto items = top[1].children().front().children();
     std::optional<AXElement> item;
-    std::optional<ScreenScale::Point> spot;
+    std::optional<platform::AXPoint> spot;
     for (int tries = 0; tries < 50 && !spot; ++tries) {
         std::this_thread::sleep_for(100ms);
         for (const auto& candidate : items) {
@@ -150,7 +139,7 @@ TEST_P(ScaledAccessibilityTest, PositionsAndHitTestsAreInLogicalPixels) {
     ASSERT_TRUE(spot) << "the click at the title's centre opened no menu";
 
     // The item under the pointer, which the toolkit marked, answers at its logical centre.
-    xdotool(pointerAt(scale().toDevice(*spot)));
+    xdotool(pointerAt(scale().toDevice({spot->x, spot->y})));
     std::optional<AXElement> over;
     for (int tries = 0; tries < 50; ++tries) {
         over = AXElement::elementAt(ax, spot->x, spot->y, 0.5f);
