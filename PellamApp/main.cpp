@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     QApplication::setApplicationName("Pellam");
+    QApplication::setApplicationVersion(PELLAM_VERSION);
     QApplication::setDesktopFileName(pellam::Pellam::bundleID);
 
     pellam::platform::QtSettingsStore settings;

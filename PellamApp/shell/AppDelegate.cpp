@@ -5,15 +5,21 @@
 #include <QPointer>
 
 #include "CoachEngine.h"
+#include "L10n.h"
 #include "Log.h"
 #include "coach/ClickResolver.h"
 #include "coach/NudgeController.h"
 #include "coach/ShortcutMatcher.h"
+#include "language/LanguageSelection.h"
 #include "lume/DesktopPreferences.h"
 #include "presentation/OverlayPanel.h"
 #include "presentation/SheetController.h"
 #include "scrape/ScrapeService.h"
+#include "settings/SettingsView.h"
 #include "shell/MenuBarController.h"
+#include "shell/PanelWindow.h"
+#include "update/PellamUpdater.h"
+#include "welcome/WelcomeView.h"
 
 namespace pellam {
 
@@ -120,6 +126,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (tap_.start()) {
         Log::info("Pellam running");
     } else {
+        showWelcome();
         startTrustPolling();
     }
 
@@ -138,6 +145,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     QObject::connect(saveTimer_.get(), &QTimer::timeout, this,
                      [this] { postToMain(this, [this] { store_.save(); }); });
     saveTimer_->start();
+
+    // Weekly update checks, in an installed copy only; the first one waits a minute after launch.
+    updater().start();
 }
 
 void AppDelegate::applicationWillTerminate() {
@@ -167,6 +177,10 @@ void AppDelegate::trustTick() {
     if (tap_.start()) {
         hold_.reset();
         scraper().refresh();
+        if (welcomeWindow_) {
+            welcomeWindow_->close();
+            welcomeWindow_.reset();
+        }
         Log::info("access granted; Pellam running");
     }
 }
@@ -184,7 +198,7 @@ void AppDelegate::keyPressed(std::int64_t keyCode, std::uint64_t flags) {
     if (!combo) {
         return;
     }
-    const auto combos = scraper().combos();
+    const auto& combos = scraper().combos();
     const auto found = combos.find(*combo);
     if (found == combos.end()) {
         return;
@@ -226,9 +240,76 @@ void AppDelegate::quit() {
     QCoreApplication::quit();
 }
 
-// The settings window and the update check come with their own work; until then the items stay inert.
-void AppDelegate::showSettings() {}
+void AppDelegate::showSettings() {
+    if (settingsWindow_) {
+        settingsWindow_->present();
+        return;
+    }
+    const QPointer<AppDelegate> self(this);
+    SettingsView::Callbacks callbacks{
+        [self] {
+            if (!self)
+                return;
+            // All at once: nothing may see the log erased and the cache or the toasts' memory still there.
+            self->store_.reset();
+            self->cache().clear();
+            self->nudged_.clear();
+        },
+        [self] {
+            if (self)
+                self->requestAccess();
+        },
+        [self](TriggerModifier modifier) {
+            if (!self)
+                return;
+            self->hold_.trigger = modifier;
+            self->hold_.reset();
+        },
+        [self](TriggerMode mode) {
+            if (!self)
+                return;
+            self->hold_.mode = mode;
+            self->hold_.reset();
+        },
+    };
+    auto memory = std::make_shared<SettingsView::Memory>();
+    SettingsView::Sources sources{store_, scraper(), platform_.accessibility, platform_.settings,
+                                  LanguageSelection::shared()};
+    settingsWindow_ = std::make_unique<PanelWindow>(
+        QStringLiteral("Pellam"), LanguageSelection::shared(), [sources, callbacks, memory](QWidget* parent) {
+            return new SettingsView(sources, callbacks, memory, parent);
+        });
+    settingsWindow_->present();
+}
 
-void AppDelegate::checkForUpdates() {}
+void AppDelegate::showWelcome() {
+    if (welcomeWindow_) {
+        welcomeWindow_->present();
+        return;
+    }
+    const QPointer<AppDelegate> self(this);
+    auto onGrant = [self] {
+        if (self)
+            self->requestAccess();
+    };
+    welcomeWindow_ = std::make_unique<PanelWindow>(
+        QString::fromStdString(L10n::string("Welcome to Pellam")), LanguageSelection::shared(),
+        [onGrant](QWidget* parent) { return new WelcomeView(onGrant, parent); });
+    welcomeWindow_->center();
+    welcomeWindow_->present();
+}
+
+PellamUpdater& AppDelegate::updater() {
+    if (!updater_) {
+        updater_ = std::make_unique<PellamUpdater>(
+            platform_.settings,
+            PellamUpdater::defaults(QCoreApplication::applicationVersion().toStdString()));
+    }
+    return *updater_;
+}
+
+void AppDelegate::checkForUpdates() {
+    updater().checkForUpdates();
+}
 
 } // namespace pellam

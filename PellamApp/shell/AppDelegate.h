@@ -22,6 +22,8 @@ class ClickResolver;
 class CoachEngine;
 class MenuBarController;
 class NudgeController;
+class PellamUpdater;
+class PanelWindow;
 class ScrapeService;
 class SheetController;
 
@@ -50,6 +52,8 @@ public:
     void checkForUpdates() override;
 
     void startTrustPolling();
+    // The window that greets a start without access; closed by the trust poll once access arrives.
+    void showWelcome();
 
     // The coach: a command picked by mouse, and a key pressed anywhere.
     void commandRun(const MenuCommand& command, double elapsed);
@@ -65,9 +69,14 @@ public:
     CoachEngine& coach();
     ClickResolver& clicks();
     NudgeController& nudge() { return *nudge_; }
+    // Made on first use: by the user's check, or by the weekly schedule started at launch.
+    PellamUpdater& updater();
     // The commands that got a teaching toast since launch (application, U+0001, command key).
     const std::set<std::string>& nudged() const { return nudged_; }
     bool trustPolling() const { return trustPoll_ != nullptr; }
+    // Built on first use and kept; the welcome window is forgotten once access arrives.
+    PanelWindow* settingsWindow() const { return settingsWindow_.get(); }
+    PanelWindow* welcomeWindow() const { return welcomeWindow_.get(); }
 
 private:
     void trustTick();
@@ -87,6 +96,10 @@ private:
     std::set<std::string> nudged_;
     std::unique_ptr<QTimer> trustPoll_;
     std::unique_ptr<QTimer> saveTimer_;
+    // Last, so the windows go before the objects they show.
+    std::unique_ptr<PanelWindow> settingsWindow_;
+    std::unique_ptr<PanelWindow> welcomeWindow_;
+    std::unique_ptr<PellamUpdater> updater_;
 };
 
 } // namespace pellam

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include <QIcon>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -20,6 +19,7 @@
 #include "lume/Lume.h"
 #include "lume/LumeColor.h"
 #include "lume/LumeFont.h"
+#include "lume/PanelEdge.h"
 #include "lume/VisualEffect.h"
 
 namespace pellam {
@@ -338,7 +338,8 @@ SheetView::SheetView(SheetData data) : data_(std::move(data)), layout_(std::make
             total += static_cast<std::int64_t>(section.second.size());
         const std::size_t numberFont = layout.font(11.5, Weight::semibold);
         const std::size_t wordFont = layout.font(11.5, Weight::regular);
-        auto word = layout.shape(wordFont, qs(L10n::string(LocalizedText("shortcuts"))));
+        // The word follows the number, so it takes the number's form ("1 shortcut").
+        auto word = layout.shape(wordFont, qs(L10n::string(LocalizedText::counted("shortcuts", total, {}))));
         double right = innerRight - word.width;
         layout.put(wordFont, std::move(word), right, middle, Sheet::inkDim);
         auto number = layout.shape(numberFont, QString::number(total));
@@ -347,7 +348,9 @@ SheetView::SheetView(SheetData data) : data_(std::move(data)), layout_(std::make
 
         if (const std::int64_t learned = data_.learnedHere(); learned >= 1) {
             const std::size_t learnedFont = layout.font(11.5, Weight::medium);
-            auto text = layout.shape(learnedFont, qs(localized("%lld learned", {std::to_string(learned)})));
+            auto text = layout.shape(
+                learnedFont,
+                qs(L10n::string(LocalizedText::counted("%lld learned", learned, {std::to_string(learned)}))));
             right -= headerSpacing + text.width;
             layout.put(learnedFont, std::move(text), right, middle, Sheet::inkSoft);
             const QSizeF mark = SheetSymbol::size(SheetSymbol::Kind::checkmarkCircleFill, 10);
@@ -526,22 +529,12 @@ void SheetView::paint(QPainter& painter) const {
 
     VisualEffect{VisualEffect::Material::hudWindow, cornerRadius, scrim}.paint(painter, bounds);
 
-    // Two hairlines just inside the edge: a light one fading downwards, added onto the background, and
-    // a dark one multiplied over it.
-    const QRectF edge = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
-    const double edgeRadius = cornerRadius - 0.5;
-    QLinearGradient light(bounds.topLeft(), bounds.bottomLeft());
-    light.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.24f));
-    light.setColorAt(0.5, QColor::fromRgbF(1, 1, 1, 0.05f));
-    light.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
-    painter.setBrush(Qt::NoBrush);
-    painter.setCompositionMode(QPainter::CompositionMode_Plus);
-    painter.setPen(QPen(QBrush(light), 1));
-    painter.drawRoundedRect(edge, edgeRadius, edgeRadius);
-    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-    painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.45f), 1));
-    painter.drawRoundedRect(edge, edgeRadius, edgeRadius);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The edge, its outline darkening what lies under it.
+    PanelEdge{cornerRadius,
+              {{0, 0.24f}, {0.5, 0.05f}, {1, 0}},
+              QColor::fromRgbF(0, 0, 0, 0.45f),
+              QPainter::CompositionMode_Multiply}
+        .paint(painter, bounds);
 
     if (!layout.icon.isNull())
         layout.icon.paint(&painter, layout.iconFrame.toAlignedRect());
@@ -609,9 +602,9 @@ std::string SheetView::footerLine(const SheetData& data, const SheetLayout::Resu
     if (data.isScraping)
         return localized("Reading %@'s menus\u2026", {data.appName});
     if (!plan.droppedMenus.empty())
-        return localized(
-            "%1$lld more in %2$@, too many to fit on this screen",
-            {std::to_string(plan.droppedRows), joined(plan.droppedMenus, plan.droppedMenus.size(), ", ")});
+        return L10n::string(LocalizedText::counted(
+            "%1$lld more in %2$@, too many to fit on this screen", plan.droppedRows,
+            {std::to_string(plan.droppedRows), joined(plan.droppedMenus, plan.droppedMenus.size(), ", ")}));
     return unreadableLine(data.unreadableMenus);
 }
 
@@ -619,8 +612,11 @@ std::string SheetView::unreadableLine(const std::vector<std::string>& menus) {
     if (menus.empty())
         return {};
     std::string names = joined(menus, 3, ", ");
-    if (menus.size() >= 4)
-        names = localized("%1$@ and %2$lld more", {names, std::to_string(menus.size() - 3)});
+    if (menus.size() >= 4) {
+        const auto more = static_cast<std::int64_t>(menus.size() - 3);
+        names =
+            L10n::string(LocalizedText::counted("%1$@ and %2$lld more", more, {names, std::to_string(more)}));
+    }
     if (menus.size() == 1)
         return localized("%@ builds its items on demand, so it is not listed", {names});
     return localized("%@ build their items on demand, so they are not listed", {names});

@@ -107,9 +107,9 @@ TEST(LanguageSelectionTest, AutomaticFollowsTheSameLanguagesAsTheTexts) {
     // LANGUAGE picks the texts' language ahead of LANG: the Auto row and the windows' locale must
     // speak the language the texts are in.
     test::TempDir dir;
-    dir.write("de.lproj/Localizable.strings", R"("Auto (match macOS)" = "Automatisch";) ");
-        dir.write("en.lproj/Localizable.strings", R"("Auto (match macOS)" = "Auto (match system)";) ");
-        const test::ScopedEnv language("LANGUAGE", "de_AT:en");
+    dir.write("de.lproj/Localizable.strings", R"x("Auto (match macOS)" = "Automatisch";)x");
+    dir.write("en.lproj/Localizable.strings", R"x("Auto (match macOS)" = "Auto (match system)";)x");
+    const test::ScopedEnv language("LANGUAGE", "de_AT:en");
     const test::ScopedEnv all("LC_ALL", std::nullopt);
     const test::ScopedEnv messages("LC_MESSAGES", std::nullopt);
     const test::ScopedEnv lang("LANG", "en_US.UTF-8");
@@ -154,8 +154,9 @@ TEST(LanguageSelectionTest, TheAutomaticRowIsNamedInTheEffectiveLanguage) {
     const Bundle resources(PELLAM_RESOURCES_DIR);
     EXPECT_EQ(LanguageSelection::automaticLabel(resources, "de_DE"), "Automatisch (wie das System)");
     EXPECT_EQ(LanguageSelection::automaticLabel(resources, "en_GB"), "Auto (match system)");
-    // No table for French: the bundle's own language, English here.
-    EXPECT_EQ(LanguageSelection::automaticLabel(resources, "fr_FR"), "Auto (match system)");
+    EXPECT_EQ(LanguageSelection::automaticLabel(resources, "zh_Hans_CN"), "自动（跟随系统）");
+    // No table for Portuguese: the bundle's own language, English here.
+    EXPECT_EQ(LanguageSelection::automaticLabel(resources, "pt_BR"), "Auto (match system)");
 }
 
 // The picker and the root over the shipped tables, with texts looked up in the chosen language as the
@@ -193,7 +194,9 @@ TEST_F(LanguageViewsTest, PickerWritesTheChoiceAndThenShowsTheRestartNote) {
     LanguagePicker picker(selection);
     auto* combo = picker.findChild<QComboBox*>();
     ASSERT_NE(combo, nullptr);
-    EXPECT_EQ(rows(*combo), (QStringList{"Auto (match system)", "Deutsch", "English"}));
+    // Every shipped language by its own name.
+    const QStringList languages{"Deutsch", "English", "Español", "Français", "日本語", "中文（简体）"};
+    EXPECT_EQ(rows(*combo), QStringList{"Auto (match system)"} + languages);
     EXPECT_EQ(combo->currentIndex(), 0);
     EXPECT_EQ(combo->accessibleDescription(), "Changes the language of this app only");
     auto* note = labelWithText(picker, "System menus and dialogs switch over the next time this app opens.");
@@ -205,7 +208,7 @@ TEST_F(LanguageViewsTest, PickerWritesTheChoiceAndThenShowsTheRestartNote) {
     EXPECT_EQ(selection.choice(), LanguageChoice::fixed("de"));
     EXPECT_EQ(defaults.stringList(LanguageSelection::preferredLanguagesKey), List{"de"});
     // Now in German, the automatic row included, and the note shows.
-    EXPECT_EQ(rows(*combo), (QStringList{"Automatisch (wie das System)", "Deutsch", "English"}));
+    EXPECT_EQ(rows(*combo), QStringList{"Automatisch (wie das System)"} + languages);
     EXPECT_EQ(combo->currentIndex(), 1);
     EXPECT_NE(labelWithText(picker, "Sprache"), nullptr);
     EXPECT_FALSE(note->isHidden());

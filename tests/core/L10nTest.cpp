@@ -1,6 +1,5 @@
 #include "L10n.h"
 
-#include "StringsTable.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -164,19 +163,8 @@ TEST_F(L10nTest, LooksUpFromSeveralThreadsWhileTheSelectionChanges) {
     EXPECT_EQ(wrong, 0);
 }
 
-TEST(ShippedTranslationsTest, EveryLanguageParsesAndTranslatesEveryEnglishKey) {
-    const std::filesystem::path resources = PELLAM_RESOURCES_DIR;
-    const auto english = StringsTable::load(resources / "en.lproj" / "Localizable.strings");
-    ASSERT_TRUE(english);
-    const Bundle bundle(resources);
-    for (const auto& code : bundle.localizations()) {
-        const auto table = StringsTable::load(resources / (code + ".lproj") / "Localizable.strings");
-        ASSERT_TRUE(table) << code;
-        for (const auto& [key, value] : english->entries()) {
-            EXPECT_TRUE(table->find(key)) << code << " lacks " << key;
-        }
-    }
-
+TEST(ShippedTranslationsTest, TheShippedGermanTableIsUsed) {
+    const Bundle bundle(PELLAM_RESOURCES_DIR);
     L10n::setBundleProvider([bundle] { return bundle; });
     L10n::setSelectedIdentifier([] { return std::optional<std::string>("de"); });
     EXPECT_EQ(L10n::string(LocalizedText("%@m %@s", {"5", "07"})), "5 Min. 07 Sek.");

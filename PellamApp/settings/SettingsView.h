@@ -1,0 +1,87 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QWidget>
+
+#include "trigger/TriggerMode.h"
+#include "trigger/TriggerModifier.h"
+
+namespace pellam {
+
+class LanguageSelection;
+class ScrapeService;
+class SettingsAccessCard;
+class SettingsBehaviorCard;
+class SettingsFooter;
+class SettingsPrivacyCard;
+class SettingsWeekCard;
+class UsageStore;
+
+namespace platform {
+class Accessibility;
+class SettingsStore;
+} // namespace platform
+
+// The content of the settings window: a column of cards (the missing-access warning, the week's
+// numbers, the behaviour settings, what Pellam knows) and a footer. It reads everything again whenever it
+// is shown or its window comes to the front, and the week's numbers also when the application in front
+// or its index changes.
+class SettingsView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int width = 440;
+
+    struct Sources {
+        const UsageStore& store;
+        const ScrapeService& scraper;
+        platform::Accessibility& accessibility;
+        platform::SettingsStore& settings;
+        LanguageSelection* language = nullptr; // no language picker without one
+    };
+
+    struct Callbacks {
+        std::function<void()> onForget;
+        std::function<void()> onGrant;
+        std::function<void(TriggerModifier)> onTriggerChanged;
+        std::function<void(TriggerMode)> onModeChanged;
+    };
+
+    // What the window remembers while its content is built anew for another language.
+    struct Memory {
+        bool forgotten = false;
+    };
+
+    SettingsView(Sources sources, Callbacks callbacks, std::shared_ptr<Memory> memory,
+                 QWidget* parent = nullptr);
+
+    // Reads the access state, the numbers and the settings again.
+    void refresh();
+
+    // A hold delay as the settings show it: rounded to hundredths, halves away from zero, in its shortest
+    // decimal form, then "s" (0.25 gives "0.25s", 0.3 "0.3s", 1 "1s").
+    static std::string holdDelayLabel(double seconds);
+
+    SettingsAccessCard* accessCard() const { return access_; }
+    SettingsWeekCard* weekCard() const { return week_; }
+    SettingsBehaviorCard* behaviorCard() const { return behavior_; }
+    SettingsPrivacyCard* privacyCard() const { return privacy_; }
+    SettingsFooter* footer() const { return footer_; }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    platform::Accessibility* accessibility_;
+    std::shared_ptr<Memory> memory_;
+    SettingsAccessCard* access_;
+    SettingsWeekCard* week_;
+    SettingsBehaviorCard* behavior_;
+    SettingsPrivacyCard* privacy_;
+    SettingsFooter* footer_;
+};
+
+} // namespace pellam

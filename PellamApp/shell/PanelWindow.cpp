@@ -1,0 +1,104 @@
+#include "PanelWindow.h"
+
+#include <algorithm>
+
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "language/LocalizedRoot.h"
+#include "lume/DesktopPreferences.h"
+#include "lume/Lume.h"
+#include "lume/LumeColor.h"
+
+namespace pellam {
+
+PanelWindow::PanelWindow(const QString& title, LanguageSelection* language, Builder content)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint),
+      scroll_(new QScrollArea(this)) {
+    setWindowTitle(title);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll_);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    // Tab goes from control to control; the area scrolls to whichever has focus.
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    body_ = language != nullptr ? new LocalizedRoot(*language, std::move(content)) : content(nullptr);
+    scroll_->setWidget(body_);
+    // A content that changes its size (a card that comes or goes, a new language) refits the window.
+    body_->installEventFilter(this);
+
+    applyPalette();
+    connect(&DesktopPreferences::shared(), &DesktopPreferences::changed, this, [this] {
+        applyPalette();
+        update();
+    });
+    fit();
+}
+
+QWidget* PanelWindow::content() const {
+    if (auto* root = qobject_cast<LocalizedRoot*>(body_))
+        return root->content();
+    return body_;
+}
+
+void PanelWindow::applyPalette() {
+    QPalette palette = this->palette();
+    const QColor background = toQColor(Lume::content.resolved());
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::Base, background);
+    // Plain Qt widgets inside (the language picker's note) read in the window's inks too.
+    palette.setColor(QPalette::WindowText, toQColor(Lume::inkPrimary.resolved()));
+    palette.setColor(QPalette::Text, toQColor(Lume::inkPrimary.resolved()));
+    palette.setColor(QPalette::PlaceholderText, toQColor(Lume::inkSecondary.resolved()));
+    // The scroll bar's track and handle.
+    palette.setColor(QPalette::Button, toQColor(Lume::elev2.resolved()));
+    palette.setColor(QPalette::Mid, toQColor(Lume::elev2.resolved()));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    scroll_->viewport()->setAutoFillBackground(true);
+}
+
+void PanelWindow::fit() {
+    fitPending_ = false;
+    const int width = body_->sizeHint().width();
+    const int height = body_->hasHeightForWidth() ? body_->heightForWidth(width) : body_->sizeHint().height();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int room = screen != nullptr ? screen->availableGeometry().height() : height;
+    // Taller than the screen: the window takes the screen's height and the scroll bar its own width.
+    const int bar = height > room ? scroll_->verticalScrollBar()->sizeHint().width() : 0;
+    setFixedSize(width + bar, std::min(height, room));
+}
+
+void PanelWindow::center() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+}
+
+void PanelWindow::present() {
+    show();
+    raise();
+    activateWindow();
+}
+
+bool PanelWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == body_ && event->type() == QEvent::LayoutRequest && !fitPending_) {
+        // After the layout has settled: the request is handled right after this filter.
+        fitPending_ = true;
+        QMetaObject::invokeMethod(this, &PanelWindow::fit, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace pellam
