@@ -1,6 +1,7 @@
 // The process entry: picks the Linux desktop backend and hands over to the application.
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,11 @@ std::filesystem::path resourceFolder(const char* argv0) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything needs a display: a package tool or a terminal without one asks this too.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "pellam " << PELLAM_VERSION << '\n';
+        return 0;
+    }
     pellam::TerminationSignals::block();
     // The journal, unless PELLAM_LOG=stderr asks for the terminal (the log's default).
     if (const char* log = std::getenv("PELLAM_LOG"); !log || std::string_view(log) != "stderr") {
