@@ -62,8 +62,19 @@ std::string icuLocaleID(std::string code) {
 // The chosen language, when `base` ships it. A stored code that no longer ships (a hand edit, a
 // language dropped by an update) counts as no choice, so texts follow the user's languages.
 std::optional<std::string> shippedSelection(const Bundle& base) {
-    auto code = state().selectedIdentifier();
-    if (code && !base.pathForResource(*code, "lproj")) {
+    State& s = state();
+    auto code = s.selectedIdentifier();
+    if (!code) {
+        return code;
+    }
+    {
+        // The cached language ships: no look at the disk on every lookup.
+        std::lock_guard lock(s.cacheLock);
+        if (s.cache && s.cache->first == *code) {
+            return code;
+        }
+    }
+    if (!base.pathForResource(*code, "lproj")) {
         code.reset();
     }
     return code;

@@ -15,13 +15,22 @@ using Kind = Failure::Kind;
 } // namespace
 
 UpdateController::UpdateController(platform::SettingsStore& settings, Options options)
-    : settings_(settings), options_(std::move(options)),
-      ownNetwork_(options_.network ? nullptr : std::make_unique<QNetworkAccessManager>()),
-      network_(options_.network ? options_.network : ownNetwork_.get()) {
+    : settings_(settings), options_(std::move(options)) {
     settings_.registerDefaults({{std::string(feedKey), std::string(defaultFeed)}});
 }
 
 UpdateController::~UpdateController() = default;
+
+QNetworkAccessManager& UpdateController::network() {
+    if (options_.network) {
+        return *options_.network;
+    }
+    // Made by the first check, not at start-up: most runs never check.
+    if (!ownNetwork_) {
+        ownNetwork_ = std::make_unique<QNetworkAccessManager>();
+    }
+    return *ownNetwork_;
+}
 
 void UpdateController::check(Done done) {
     waiting_.push_back(std::move(done));
@@ -40,7 +49,7 @@ void UpdateController::check(Done done) {
         return;
     }
     download_ =
-        std::make_unique<FeedDownload>(*network_, *address, options_.timeout, AppcastParser::maximumBytes,
+        std::make_unique<FeedDownload>(network(), *address, options_.timeout, AppcastParser::maximumBytes,
                                        [this](FeedDownload::Result result) {
                                            // Called from the download's own signal: let it
                                            // unwind before it goes.

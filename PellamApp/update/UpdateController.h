@@ -46,11 +46,12 @@ public:
 private:
     void finish(const UpdateOutcome& outcome);
     UpdateOutcome judge(const QByteArray& feed) const;
+    // The given manager, else one of its own made on first use.
+    QNetworkAccessManager& network();
 
     platform::SettingsStore& settings_;
     Options options_;
     std::unique_ptr<QNetworkAccessManager> ownNetwork_;
-    QNetworkAccessManager* network_;
     std::unique_ptr<FeedDownload> download_;
     std::vector<Done> waiting_;
 };
