@@ -20,7 +20,10 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -79,6 +82,7 @@ struct Subject {
     std::unique_ptr<TempDir> home;
     LaunchedApp process;
     std::vector<Command> expected; // what pyatspi reads in its menu bar
+    std::function<LaunchedApp(const std::filesystem::path& home)> start;
 };
 
 // The menu bar on screen as pyatspi reads it, once the application shows one; null when it does not.
@@ -115,58 +119,86 @@ protected:
         subjects_ = new std::vector<Subject>();
         auto& all = *subjects_;
         const auto fixture = [&](FixtureProcess::Toolkit toolkit, const std::string& name) {
-            Subject subject{name,
-                            toolkit == FixtureProcess::Toolkit::Qt ? AtspiKeyBinding::Form::qt
-                                                                   : AtspiKeyBinding::Form::gtk,
-                            nullptr,
-                            {},
-                            {}};
-            if (auto app = FixtureProcess::launch(toolkit, "full.json", name, name)) {
-                subject.process = LaunchedApp(std::move(*app));
-            }
+            Subject subject{
+                name,
+                toolkit == FixtureProcess::Toolkit::Qt ? AtspiKeyBinding::Form::qt : AtspiKeyBinding::Form::gtk,
+                nullptr,
+                {},
+                {},
+                {}};
+            subject.start = [toolkit, name](const std::filesystem::path&) {
+                auto app = FixtureProcess::launch(toolkit, "full.json", name, name);
+                return app ? LaunchedApp(std::move(*app)) : LaunchedApp();
+            };
             all.push_back(std::move(subject));
         };
         fixture(FixtureProcess::Toolkit::Gtk, "PellamGtkFixture");
         fixture(FixtureProcess::Toolkit::Qt, "PellamQtFixture");
 
-        Subject featherPad{"FeatherPad", AtspiKeyBinding::Form::qt, std::make_unique<TempDir>(), {}, {}};
-        if (auto app = DesktopApp::launch({"/usr/bin/featherpad"}, featherPad.home->path())) {
-            featherPad.process = LaunchedApp(std::move(*app));
-        }
+        Subject featherPad{"FeatherPad", AtspiKeyBinding::Form::qt, std::make_unique<TempDir>(), {}, {}, {}};
+        featherPad.start = [](const std::filesystem::path& home) {
+            auto app = DesktopApp::launch({"/usr/bin/featherpad"}, home);
+            return app ? LaunchedApp(std::move(*app)) : LaunchedApp();
+        };
         all.push_back(std::move(featherPad));
 
         // LibreOffice with its GTK interface, as a GNOME or Xfce user has it. On a new profile it sets
         // the profile up, exits asking to be started again, and the second start shows the document.
-        Subject writer{"LibreOffice Writer", AtspiKeyBinding::Form::gtk, std::make_unique<TempDir>(), {}, {}};
+        Subject writer{
+            "LibreOffice Writer", AtspiKeyBinding::Form::gtk, std::make_unique<TempDir>(), {}, {}, {}};
         writer.home->write("libreoffice/user/registrymodifications.xcu", libreOfficeProfile);
-        const std::vector<std::string> office = {
-            "/usr/lib/libreoffice/program/soffice.bin", "--writer", "--norestore", "--nologo",
-            "-env:UserInstallation=file://" + (writer.home->path() / "libreoffice").string()};
-        for (int start = 0; start < 2; ++start) {
-            auto app = DesktopApp::launch(office, writer.home->path(), {"SAL_USE_VCLPLUGIN=gtk3"});
-            if (!app) {
-                break;
+        writer.start = [](const std::filesystem::path& home) {
+            const std::vector<std::string> office = {
+                "/usr/lib/libreoffice/program/soffice.bin", "--writer", "--norestore", "--nologo",
+                "-env:UserInstallation=file://" + (home / "libreoffice").string()};
+            LaunchedApp started;
+            for (int start = 0; start < 2; ++start) {
+                auto app = DesktopApp::launch(office, home, {"SAL_USE_VCLPLUGIN=gtk3"});
+                if (!app) {
+                    break;
+                }
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+                while (app->ended().empty() && std::chrono::steady_clock::now() < deadline &&
+                       runCommand("xdotool search --onlyvisible --pid " + std::to_string(app->pid()) +
+                                  " --name 'LibreOffice Writer'")
+                               ->status != 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                }
+                const bool restarting = app->ended() == "exited with 81";
+                started = LaunchedApp(std::move(*app));
+                if (!restarting) {
+                    break;
+                }
             }
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-            while (app->ended().empty() && std::chrono::steady_clock::now() < deadline &&
-                   runCommand("xdotool search --onlyvisible --pid " + std::to_string(app->pid()) +
-                              " --name 'LibreOffice Writer'")
-                           ->status != 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            }
-            const bool restarting = app->ended() == "exited with 81";
-            writer.process = LaunchedApp(std::move(*app));
-            if (!restarting) {
-                break;
-            }
-        }
+            return started;
+        };
         all.push_back(std::move(writer));
 
+        // All start at once; then each is read. Once, on a loaded machine, FeatherPad showed no menu bar
+        // within 90 s; one that shows none within a minute is started once more, and what it printed and
+        // whether it still ran go to the log.
         for (auto& subject : all) {
-            if (subject.process.pid() > 0) {
-                const auto bar = readMenuBar(subject.process.pid(), 90);
-                if (bar.is_array()) {
-                    subject.expected = expectedCommands(bar, subject.form);
+            subject.process = subject.start(subject.home ? subject.home->path() : std::filesystem::path());
+        }
+        for (auto& subject : all) {
+            for (int attempt = 0; attempt < 2 && subject.expected.empty(); ++attempt) {
+                if (attempt > 0) {
+                    const std::string ended = subject.process.ended();
+                    std::cerr << subject.name << " shows no menu bar to pyatspi ("
+                              << (ended.empty() ? "still running" : ended) << "); starting it again\n";
+                    if (subject.home) {
+                        std::ifstream log(subject.home->path() / "output.log");
+                        std::cerr << log.rdbuf() << "\n";
+                    }
+                    subject.process = LaunchedApp();
+                    subject.process =
+                        subject.start(subject.home ? subject.home->path() : std::filesystem::path());
+                }
+                if (subject.process.pid() > 0) {
+                    const auto bar = readMenuBar(subject.process.pid(), 60);
+                    if (bar.is_array()) {
+                        subject.expected = expectedCommands(bar, subject.form);
+                    }
                 }
             }
         }
