@@ -9,6 +9,8 @@ class Date {
 public:
     // Seconds between the Unix epoch and 2001-01-01 00:00:00 UTC.
     static constexpr double unixOffset = 978307200.0;
+    // Seconds in a week: how far back "this week" reaches.
+    static constexpr double week = 604'800;
 
     constexpr Date() = default;
     constexpr explicit Date(double sinceReference) : seconds_(sinceReference) {}

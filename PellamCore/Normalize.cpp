@@ -12,6 +12,8 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include "Utf8.h"
+
 // The matching key of a title, in nine steps:
 //  1. cut before the first of ⌘ ⌥ ⌃ ⇧ (a shortcut written into the title);
 //  2. trim white space;
@@ -31,14 +33,6 @@ namespace pellam {
 namespace {
 
 constexpr std::size_t maxICULength = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 4);
-
-bool isAscii(std::string_view text) {
-    for (unsigned char c : text) {
-        if (c >= 0x80)
-            return false;
-    }
-    return true;
-}
 
 // White_Space within ASCII: tab, line feed, vertical tab, form feed, carriage return, space.
 bool isAsciiWhite(char c) {
@@ -371,13 +365,13 @@ std::string normalizeCommandUnicode(std::string_view text) {
 } // namespace detail
 
 std::string Normalize::command(std::string_view text) {
-    return isAscii(text) ? detail::normalizeCommandAscii(text) : detail::normalizeCommandUnicode(text);
+    return Utf8::isAscii(text) ? detail::normalizeCommandAscii(text) : detail::normalizeCommandUnicode(text);
 }
 
 bool Normalize::isPlausibleCommand(std::string_view text) {
     constexpr std::int32_t minimum = 2;
     constexpr std::int32_t maximum = 60;
-    if (isAscii(text)) {
+    if (Utf8::isAscii(text)) {
         // Carriage return + line feed is the only ASCII pair that forms one cluster.
         std::size_t count = text.size();
         for (std::size_t i = 1; i < text.size(); ++i) {

@@ -17,6 +17,7 @@
 #include "JsonReader.h"
 #include "JsonWriter.h"
 #include "Log.h"
+#include "Utf8.h"
 
 namespace pellam {
 
@@ -143,13 +144,9 @@ bool readStrings(JsonReader& in, std::vector<std::string>& strings) {
     return !in.failed();
 }
 
-bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // The text in canonical composition, as UTF-8: comparing its bytes compares Unicode scalar values.
 std::string canonical(std::string_view text) {
-    if (isAscii(text))
+    if (Utf8::isAscii(text))
         return std::string(text);
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);

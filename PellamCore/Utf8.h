@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace pellam::Utf8 {
 
@@ -22,6 +23,16 @@ inline void append(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
+}
+
+// Whether every byte is ASCII: such text needs no Unicode processing.
+inline bool isAscii(std::string_view text) {
+    for (const unsigned char c : text) {
+        if (c >= 0x80) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace pellam::Utf8

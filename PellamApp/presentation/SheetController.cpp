@@ -13,7 +13,6 @@ namespace pellam {
 
 namespace {
 
-constexpr double week = 604'800;
 constexpr std::int64_t bandLimit = 4;
 
 } // namespace
@@ -44,7 +43,7 @@ void SheetController::show() {
     const std::string& bundleID = frontmost->bundleID;
     auto data = SheetData::assemble(
         frontmost->name, frontmost->icon, index->displaySections(),
-        store_->topMisses(bundleID, Date::now() - week, bandLimit),
+        store_->topMisses(bundleID, Date::now() - Date::week, bandLimit),
         [this, &bundleID](const std::string& key) { return store_->hasLearned(bundleID, key); },
         index->unreadableMenus, scraper_->isScraping(), Size{visible.width, visible.height});
     auto view = std::make_shared<SheetView>(std::move(data));

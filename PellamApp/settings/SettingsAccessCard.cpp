@@ -3,25 +3,20 @@
 #include <QVBoxLayout>
 
 #include "L10n.h"
+#include "language/QtText.h"
 #include "lume/LumeButton.h"
 #include "lume/LumeLabel.h"
 #include "lume/LumeSymbol.h"
 
 namespace pellam {
 
-namespace {
-
-QString text(const LocalizedText& value) {
-    return QString::fromStdString(L10n::string(value));
-}
-
-} // namespace
+namespace {} // namespace
 
 SettingsAccessCard::SettingsAccessCard(std::function<void()> onGrant, QWidget* parent)
     : LumeCard({}, 12, parent),
-      grant_(new LumeButton(text("Open System Settings…"), LumeButton::Kind::primary, this)) {
+      grant_(new LumeButton(qtText("Open System Settings…"), LumeButton::Kind::primary, this)) {
     auto* title =
-        new LumeLabel(text("Pellam has no Accessibility access"), {13, LumeFont::Weight::semibold}, this);
+        new LumeLabel(qtText("Pellam has no Accessibility access"), {13, LumeFont::Weight::semibold}, this);
     title->setWordWrap(true);
     title->setLeading(
         {{13, 13}, 8, false, [](QPainter& painter, const QRectF& frame) {
@@ -30,7 +25,7 @@ SettingsAccessCard::SettingsAccessCard(std::function<void()> onGrant, QWidget* p
     column()->addWidget(title);
 
     auto* explanation =
-        new LumeLabel(text("Without it Pellam cannot read any app's menus, so it does nothing."),
+        new LumeLabel(qtText("Without it Pellam cannot read any app's menus, so it does nothing."),
                       {12, LumeFont::Weight::regular, Lume::inkSecondary}, this);
     explanation->setWordWrap(true);
     column()->addWidget(explanation);

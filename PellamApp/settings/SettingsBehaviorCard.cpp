@@ -10,6 +10,7 @@
 #include "L10n.h"
 #include "SettingsView.h"
 #include "language/LanguagePicker.h"
+#include "language/QtText.h"
 #include "lume/LumeDivider.h"
 #include "lume/LumeLabel.h"
 #include "lume/LumePicker.h"
@@ -25,25 +26,21 @@ namespace {
 
 constexpr double fallbackDelay = 0.25;
 
-QString text(const LocalizedText& value) {
-    return QString::fromStdString(L10n::string(value));
-}
-
 LumeLabel* label(const LocalizedText& value, QWidget* parent) {
-    auto* result = new LumeLabel(text(value), {12.5, LumeFont::Weight::regular, Lume::inkPrimary}, parent);
+    auto* result = new LumeLabel(qtText(value), {12.5, LumeFont::Weight::regular, Lume::inkPrimary}, parent);
     result->setWordWrap(true);
     return result;
 }
 
 LumeLabel* caption(QWidget* parent, const LocalizedText& value = std::string()) {
-    auto* result = new LumeLabel(text(value), {11.5, LumeFont::Weight::regular, Lume::inkTertiary}, parent);
+    auto* result = new LumeLabel(qtText(value), {11.5, LumeFont::Weight::regular, Lume::inkTertiary}, parent);
     result->setWordWrap(true);
     return result;
 }
 
 QComboBox* picker(const LocalizedText& name, double width, QWidget* parent) {
     auto* combo = new QComboBox(parent);
-    combo->setAccessibleName(text(name));
+    combo->setAccessibleName(qtText(name));
     LumePicker::apply(*combo, width);
     return combo;
 }
@@ -116,8 +113,8 @@ SettingsBehaviorCard::SettingsBehaviorCard(platform::SettingsStore& settings, La
     column()->addWidget(new LumeDivider(this));
 
     mode_ = picker("Activation mode", 180, this);
-    mode_->addItem(text("Hold"), QStringLiteral("hold"));
-    mode_->addItem(text("Double-tap and hold"), QStringLiteral("doubleTap"));
+    mode_->addItem(qtText("Hold"), QStringLiteral("hold"));
+    mode_->addItem(qtText("Double-tap and hold"), QStringLiteral("doubleTap"));
     modeCaption_ = caption(this);
     auto* modeGroup = group();
     modeGroup->addLayout(row(labelling(mode_, label("Activation", this)), mode_, pickerBaseline));
@@ -127,7 +124,7 @@ SettingsBehaviorCard::SettingsBehaviorCard(platform::SettingsStore& settings, La
 
     delay_ = new LumeLabel({}, {12.5, LumeFont::Weight::medium, Lume::inkSecondary}, this);
     slider_ = new LumeSlider(0.1, 1.5, 0.05, this);
-    slider_->setAccessibleName(text("Hold delay"));
+    slider_->setAccessibleName(qtText("Hold delay"));
     delayCaption_ = caption(this);
     auto* delayRow = new QHBoxLayout;
     delayRow->setSpacing(8);
@@ -172,10 +169,10 @@ SettingsBehaviorCard::SettingsBehaviorCard(platform::SettingsStore& settings, La
     }
 
     graduation_ = new LumeSwitch(this);
-    const QString retire = text("Retire shortcuts after you learn them");
+    const QString retire = qtText("Retire shortcuts after you learn them");
     const QString retireCaption =
-        text("When you use the keyboard shortcut for something Pellam nudged you about, "
-             "it stops nudging that one.");
+        qtText("When you use the keyboard shortcut for something Pellam nudged you about, "
+               "it stops nudging that one.");
     graduation_->setAccessibleName(retire);
     graduation_->setAccessibleDescription(retireCaption);
     auto* retireText = new QVBoxLayout;
@@ -261,14 +258,15 @@ void SettingsBehaviorCard::refreshCaptions() {
     const TriggerModifier key = modifier();
     const std::string name = key.name();
     if (mode() == TriggerMode::doubleTap) {
-        modeCaption_->setText(text(LocalizedText("Tap %@ twice quickly, then keep holding to show shortcuts. "
-                                                 "Avoids conflicts with %@Tab and other combos.",
-                                                 {name, capLabel(key)})));
-        delayCaption_->setText(text("How long to hold on the second tap before Pellam appears."));
+        modeCaption_->setText(
+            qtText(LocalizedText("Tap %@ twice quickly, then keep holding to show shortcuts. "
+                                 "Avoids conflicts with %@Tab and other combos.",
+                                 {name, capLabel(key)})));
+        delayCaption_->setText(qtText("How long to hold on the second tap before Pellam appears."));
     } else {
-        modeCaption_->setText(text(LocalizedText("Hold %@ alone to show shortcuts.", {name})));
+        modeCaption_->setText(qtText(LocalizedText("Hold %@ alone to show shortcuts.", {name})));
         delayCaption_->setText(
-            text(LocalizedText("How long to hold %@ alone before Pellam appears.", {name})));
+            qtText(LocalizedText("How long to hold %@ alone before Pellam appears.", {name})));
     }
     positionCaption_->setText(QString::fromStdString(SheetPosition::current(*settings_).explanation()));
 }

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "L10n.h"
+#include "language/QtText.h"
 #include "lume/LumeAlert.h"
 #include "lume/LumeButton.h"
 #include "lume/LumeLabel.h"
@@ -11,29 +12,25 @@
 
 namespace pellam {
 
-namespace {
-
-QString text(const LocalizedText& value) {
-    return QString::fromStdString(L10n::string(value));
-}
-
-} // namespace
+namespace {} // namespace
 
 SettingsPrivacyCard::SettingsPrivacyCard(std::function<void()> onForget, bool& forgotten, QWidget* parent)
     : LumeCard({}, 12, parent), onForget_(std::move(onForget)), forgotten_(&forgotten),
-      forget_(new LumeButton(text("Forget Everything…"), LumeButton::Kind::secondary, this)),
-      erased_(new LumeLabel(text("Erased."), {12.5, LumeFont::Weight::medium, Lume::inkSecondary}, this)) {
+      forget_(new LumeButton(qtText("Forget Everything…"), LumeButton::Kind::secondary, this)),
+      erased_(new LumeLabel(qtText("Erased."), {12.5, LumeFont::Weight::medium, Lume::inkSecondary}, this)) {
     column()->addWidget(new LumeSectionHeaderView("What Pellam knows", this));
 
     const QString statement =
-        text("Pellam writes down a command only when a click lands on something that already appears in that "
-             "app's own menu bar with a shortcut. Everything else is discarded the instant it is seen.") +
+        qtText(
+            "Pellam writes down a command only when a click lands on something that already appears in that "
+            "app's own menu bar with a shortcut. Everything else is discarded the instant it is seen.") +
         QStringLiteral("\n\n") +
-        text("It cannot record what you typed, what you clicked in a web page, or which documents you had "
-             "open. "
-             "That is not a promise: there is nowhere in it to put them. The only connection Pellam makes is "
-             "a "
-             "weekly update check.");
+        qtText(
+            "It cannot record what you typed, what you clicked in a web page, or which documents you had "
+            "open. "
+            "That is not a promise: there is nowhere in it to put them. The only connection Pellam makes is "
+            "a "
+            "weekly update check.");
     auto* paragraphs = new LumeLabel(statement, {12, LumeFont::Weight::regular, Lume::inkSecondary}, this);
     paragraphs->setWordWrap(true);
     column()->addWidget(paragraphs);
@@ -56,10 +53,11 @@ void SettingsPrivacyCard::refresh() {
 void SettingsPrivacyCard::confirm() {
     if (alert_)
         return;
-    alert_ = new LumeAlert(text("Forget everything Pellam has observed?"),
-                           text("Every recorded command, every shortcut marked as learned, and every cached "
-                                "menu. This cannot be undone."),
-                           text("Cancel"), text("Forget Everything"), this);
+    alert_ =
+        new LumeAlert(qtText("Forget everything Pellam has observed?"),
+                      qtText("Every recorded command, every shortcut marked as learned, and every cached "
+                             "menu. This cannot be undone."),
+                      qtText("Cancel"), qtText("Forget Everything"), this);
     connect(alert_, &QDialog::accepted, this, [this] {
         if (onForget_)
             onForget_();

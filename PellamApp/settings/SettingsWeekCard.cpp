@@ -9,6 +9,7 @@
 #include "L10n.h"
 #include "TimeFormat.h"
 #include "UsageStore.h"
+#include "language/QtText.h"
 #include "lume/LumeDivider.h"
 #include "lume/LumeLabel.h"
 #include "lume/LumeSectionHeaderView.h"
@@ -18,14 +19,9 @@ namespace pellam {
 
 namespace {
 
-constexpr double week = 604'800;
 // What a keystroke costs, in whole milliseconds, as the note tells it.
 constexpr std::int64_t keystrokeMilliseconds = 350;
 static_assert(keystrokeMilliseconds == UsageStore::keystrokeCost * 1000);
-
-QString text(const LocalizedText& value) {
-    return QString::fromStdString(L10n::string(value));
-}
 
 LumeLabel* rowTitle(QWidget* parent) {
     auto* label = new LumeLabel({}, {12.5, LumeFont::Weight::regular, Lume::inkSecondary}, parent);
@@ -67,7 +63,7 @@ SettingsWeekCard::SettingsWeekCard(const UsageStore& store, const ScrapeService&
     column()->addLayout(savedRow);
 
     auto* note =
-        new LumeLabel(text(LocalizedText::counted(
+        new LumeLabel(qtText(LocalizedText::counted(
                           "Measured, not estimated: the time from opening a menu to picking an item, less "
                           "%lldms for the keystroke it replaces. Anything already faster than that "
                           "counts as nothing.",
@@ -78,7 +74,7 @@ SettingsWeekCard::SettingsWeekCard(const UsageStore& store, const ScrapeService&
     column()->addWidget(new LumeDivider(this));
 
     auto* learnedTitle = rowTitle(this);
-    learnedTitle->setText(text("Shortcuts learned"));
+    learnedTitle->setText(qtText("Shortcuts learned"));
     column()->addWidget(row(learnedTitle, learned_, this));
     foundRow_ = row(foundTitle_, found_, this);
     column()->addWidget(foundRow_);
@@ -89,10 +85,10 @@ SettingsWeekCard::SettingsWeekCard(const UsageStore& store, const ScrapeService&
 }
 
 void SettingsWeekCard::refresh() {
-    const double saved = store_->timeSaved(Date::now() - week);
+    const double saved = store_->timeSaved(Date::now() - Date::week);
     saved_->setText(saved > 0 ? QString::fromStdString(TimeFormat::duration(saved)) : QStringLiteral("—"));
-    savedCaption_->setText(saved > 0 ? text("that the keyboard would have saved")
-                                     : text("nothing slow measured yet"));
+    savedCaption_->setText(saved > 0 ? qtText("that the keyboard would have saved")
+                                     : qtText("nothing slow measured yet"));
     LumeLabel::alignFirstBaselines({saved_, savedCaption_});
     learned_->setText(QString::number(store_->learnedCount()));
 
@@ -100,7 +96,7 @@ void SettingsWeekCard::refresh() {
     const auto& index = scraper_->index();
     foundRow_->setVisible(frontmost && index);
     if (frontmost && index) {
-        foundTitle_->setText(text(LocalizedText("Shortcuts found in %@", {frontmost->name})));
+        foundTitle_->setText(qtText(LocalizedText("Shortcuts found in %@", {frontmost->name})));
         found_->setText(QString::number(index->commands.size()));
     }
 }

@@ -30,11 +30,9 @@ template <class Work> void postToMain(QObject* context, Work work) {
     QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
 }
 
-constexpr double week = 604'800;
-
 // What the coach holds to: three picks within a week, one toast per command every half hour, six a day,
 // none for picks faster than 0.45 seconds.
-constexpr CoachPolicy coachPolicy{3, week, 1'800, 6, 0.45};
+constexpr CoachPolicy coachPolicy{3, Date::week, 1'800, 6, 0.45};
 
 } // namespace
 
@@ -222,7 +220,7 @@ void AppDelegate::commandRun(const MenuCommand& command, double elapsed) {
     if (coach().consider(frontmost->bundleID, command.key, elapsed).kind() != CoachDecision::Kind::nudge) {
         return;
     }
-    const auto count = store_.count(frontmost->bundleID, command.key, now - week);
+    const auto count = store_.count(frontmost->bundleID, command.key, now - Date::week);
     nudged_.insert(UsageStore::identity(frontmost->bundleID, command.key));
     nudge_->show(command.title, command.combo, NudgeView::Teach{count});
 }

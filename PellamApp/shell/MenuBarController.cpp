@@ -15,18 +15,13 @@
 #include "Date.h"
 #include "L10n.h"
 #include "TimeFormat.h"
+#include "language/QtText.h"
 #include "scrape/ScrapeService.h"
 #include "trigger/TriggerMode.h"
 #include "trigger/TriggerModifier.h"
 
 namespace pellam {
 namespace {
-
-constexpr double week = 604'800;
-
-QString text(const LocalizedText& value) {
-    return QString::fromStdString(L10n::string(value));
-}
 
 // Qt takes "&" in an item's text for a mnemonic mark (the tray's menu over D-Bus shows it as "_"). No
 // text here marks a mnemonic and some carry an application's name ("Tom & Jerry"), so every "&" is
@@ -40,13 +35,13 @@ void addDisabledText(QMenu& menu, const QString& shown) {
 }
 
 void addDisabled(QMenu& menu, const LocalizedText& value) {
-    addDisabledText(menu, text(value));
+    addDisabledText(menu, qtText(value));
 }
 
 // A command item aimed at `target` as it is now; it does nothing once the target is gone.
 void addCommand(QMenu& menu, const LocalizedText& value, AppActions* target, void (AppActions::*action)(),
                 const QKeySequence& shortcut = {}) {
-    QAction* item = menu.addAction(itemText(text(value)));
+    QAction* item = menu.addAction(itemText(qtText(value)));
     item->setShortcut(shortcut);
     QObject::connect(item, &QAction::triggered, item, [target = QPointer<AppActions>(target), action] {
         if (target) {
@@ -87,7 +82,7 @@ void MenuBarController::install() {
     icon.setIsMask(true);
 
     statusItem_ = std::make_unique<QSystemTrayIcon>(icon);
-    statusItem_->setToolTip(text("Pellam"));
+    statusItem_->setToolTip(qtText("Pellam"));
     statusItem_->setContextMenu(menu_.get());
     // Trays open the context menu on a right click only; a status menu opens on any click.
     connect(statusItem_.get(), &QSystemTrayIcon::activated, this,
@@ -107,7 +102,7 @@ void MenuBarController::menuNeedsUpdate(QMenu& menu) {
         return;
     }
 
-    const double saved = store_->timeSaved(Date::now() - week);
+    const double saved = store_->timeSaved(Date::now() - Date::week);
     if (saved > 0) {
         addDisabled(menu, LocalizedText("%@ saved this week", {TimeFormat::duration(saved)}));
     } else {

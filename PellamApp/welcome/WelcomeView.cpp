@@ -6,6 +6,7 @@
 
 #include "L10n.h"
 #include "SheetDensity.h"
+#include "language/QtText.h"
 #include "lume/LumeButton.h"
 #include "lume/LumeCard.h"
 #include "lume/LumeColor.h"
@@ -17,10 +18,6 @@
 namespace pellam {
 
 namespace {
-
-QString text(const LocalizedText& value) {
-    return QString::fromStdString(L10n::string(value));
-}
 
 // The Control key's glyph, which the key cap tables show as the word on the key (Ctrl).
 const char* const triggerGlyph = "\u2303";
@@ -54,7 +51,7 @@ LumeLabel* wrapped(const QString& value, LumeLabel::Look look, QWidget* parent) 
 
 WelcomeView::WelcomeView(std::function<void()> onGrant, QWidget* parent)
     : QWidget(parent),
-      grant_(new LumeButton(text("Open System Settings…"), LumeButton::Kind::primary, this)) {
+      grant_(new LumeButton(qtText("Open System Settings…"), LumeButton::Kind::primary, this)) {
     setFixedWidth(width);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
@@ -62,21 +59,21 @@ WelcomeView::WelcomeView(std::function<void()> onGrant, QWidget* parent)
 
     auto* introduction = new QVBoxLayout;
     introduction->setSpacing(8);
-    auto* title = new LumeLabel(text("Pellam"), {22, LumeFont::Weight::semibold, Lume::inkPrimary}, this);
-    const QString cap = text(triggerGlyph);
+    auto* title = new LumeLabel(qtText("Pellam"), {22, LumeFont::Weight::semibold, Lume::inkPrimary}, this);
+    const QString cap = qtText(triggerGlyph);
     const QSizeF capSize = Keycap(cap.toStdString(), false, SheetDensity::regular).size();
     title->setLeading({capSize, 12, false,
                        [cap](QPainter& painter, const QRectF& frame) { paintKeycap(painter, frame, cap); }});
     introduction->addWidget(title);
-    introduction->addWidget(wrapped(text("Hold Command to see every shortcut in whatever app you're in."),
+    introduction->addWidget(wrapped(qtText("Hold Command to see every shortcut in whatever app you're in."),
                                     {13, LumeFont::Weight::regular, Lume::inkSecondary}, this));
     column->addLayout(introduction);
 
     auto* permission = new LumeCard({}, 12, this);
     permission->column()->addWidget(new LumeSectionHeaderView("One permission", permission));
     permission->column()->addWidget(wrapped(
-        text("Pellam reads the menus of the app in front of you, which macOS calls Accessibility access. "
-             "It is the only permission Pellam asks for, and the app can do nothing at all without it."),
+        qtText("Pellam reads the menus of the app in front of you, which macOS calls Accessibility access. "
+               "It is the only permission Pellam asks for, and the app can do nothing at all without it."),
         {12.5, LumeFont::Weight::regular, Lume::inkSecondary}, permission));
     grant_->setParent(permission);
     permission->column()->addWidget(grant_, 0, Qt::AlignLeft);
@@ -87,15 +84,15 @@ WelcomeView::WelcomeView(std::function<void()> onGrant, QWidget* parent)
     });
 
     auto* privacy =
-        wrapped(text("Your shortcut data never leaves your Mac. The only connection Pellam makes is a "
-                     "weekly update check."),
+        wrapped(qtText("Your shortcut data never leaves your Mac. The only connection Pellam makes is a "
+                       "weekly update check."),
                 {11.5, LumeFont::Weight::regular, Lume::inkTertiary}, this);
     privacy->setLeading(
         {{11, 11}, 8, true, [](QPainter& painter, const QRectF& frame) {
              LumeSymbol{LumeSymbol::Kind::lock, Lume::inkQuaternary.resolved()}.paint(painter, frame);
          }});
     column->addWidget(privacy);
-    column->addWidget(wrapped(text("This window closes itself the moment access is granted."),
+    column->addWidget(wrapped(qtText("This window closes itself the moment access is granted."),
                               {11, LumeFont::Weight::regular, Lume::inkQuaternary}, this));
     column->addStretch(1);
 }

@@ -51,10 +51,6 @@ AXError once(AtspiCalls& calls, const std::string& destination, const std::strin
     return result;
 }
 
-AtspiCalls::Arguments property(const char* interface, const char* name) {
-    return [interface, name](sd_bus_message* m) { return sd_bus_message_append(m, "ss", interface, name); };
-}
-
 // The role as the menu-bar shape names it: GTK's top-level menus (role menu) and Qt's (a menu item) are
 // menu-bar items; Qt's popup menu is the menu level, which GTK leaves out.
 std::string axRole(std::uint32_t role, std::optional<std::uint32_t> parentRole) {
@@ -432,7 +428,7 @@ AXResult<AXValue> AtspiAccessibility::nodeAttribute(const AtspiElement& el, std:
         if (atspi::isMenuRole(*own)) { // a top-level menu's title, or an item
             std::optional<atspi::Reference> parent;
             once(calls, bus, el.path, atspi::propertiesInterface, "Get",
-                 property(atspi::accessibleInterface, "Parent"), [&](sd_bus_message* reply) {
+                 AtspiCalls::property(atspi::accessibleInterface, "Parent"), [&](sd_bus_message* reply) {
                      return sd_bus_message_enter_container(reply, 'v', "(so)") >= 0 &&
                             (parent = atspi::readReference(reply)).has_value();
                  });
@@ -443,13 +439,14 @@ AXResult<AXValue> AtspiAccessibility::nodeAttribute(const AtspiElement& el, std:
     }
     if (name == "AXTitle" || name == "AXDescription") {
         std::string text;
-        result.error = once(calls, bus, el.path, atspi::propertiesInterface, "Get",
-                            property(atspi::accessibleInterface, name == "AXTitle" ? "Name" : "Description"),
-                            [&](sd_bus_message* reply) {
-                                auto value = atspi::readVariantString(reply);
-                                text = value.value_or("");
-                                return value.has_value();
-                            });
+        result.error =
+            once(calls, bus, el.path, atspi::propertiesInterface, "Get",
+                 AtspiCalls::property(atspi::accessibleInterface, name == "AXTitle" ? "Name" : "Description"),
+                 [&](sd_bus_message* reply) {
+                     auto value = atspi::readVariantString(reply);
+                     text = value.value_or("");
+                     return value.has_value();
+                 });
         if (result.ok())
             result.value = std::move(text);
         return result;
@@ -476,11 +473,12 @@ AXResult<AXValue> AtspiAccessibility::nodeAttribute(const AtspiElement& el, std:
                 result.error = binding ? AXError::success : errorFor(error ? error : -EIO);
             });
         calls.add(bus, el.path, atspi::propertiesInterface, "Get",
-                  property(atspi::accessibleInterface, "Name"),
+                  AtspiCalls::property(atspi::accessibleInterface, "Name"),
                   [&](sd_bus_message* reply, int) { title = atspi::readVariantString(reply).value_or(""); });
         if (!keyForm)
             calls.add(bus, atspi::rootPath, atspi::propertiesInterface, "Get",
-                      property(atspi::applicationInterface, "ToolkitName"), [&](sd_bus_message* reply, int) {
+                      AtspiCalls::property(atspi::applicationInterface, "ToolkitName"),
+                      [&](sd_bus_message* reply, int) {
                           keyForm = AtspiKeyBinding::formOf(atspi::readVariantString(reply).value_or(""));
                       });
         calls.run();

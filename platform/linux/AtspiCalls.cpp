@@ -55,6 +55,10 @@ void AtspiCalls::add(std::string destination, std::string path, const char* inte
     queued_.push_back(std::move(call));
 }
 
+AtspiCalls::Arguments AtspiCalls::property(const char* interface, const char* name) {
+    return [interface, name](sd_bus_message* m) { return sd_bus_message_append(m, "ss", interface, name); };
+}
+
 int AtspiCalls::errorOf(sd_bus_message* reply) {
     const sd_bus_error* error = sd_bus_message_get_error(reply);
     if (!error)

@@ -42,6 +42,9 @@ public:
     bool wait(std::uint64_t timeoutUsec);
     bool stalled() const { return stalled_; }
 
+    // The arguments of org.freedesktop.DBus.Properties.Get for one property.
+    static Arguments property(const char* interface, const char* name);
+
     // Maps a call's error to errno: timeouts to -ETIMEDOUT, a vanished peer to -ENXIO.
     static int errorOf(sd_bus_message* reply);
 

@@ -57,10 +57,6 @@ bool mayHoldMenuBar(std::uint32_t role) {
     }
 }
 
-AtspiCalls::Arguments property(const char* interface, const char* name) {
-    return [interface, name](sd_bus_message* m) { return sd_bus_message_append(m, "ss", interface, name); };
-}
-
 int firstAction(sd_bus_message* m) {
     return sd_bus_message_append(m, "i", 0);
 }
@@ -151,7 +147,7 @@ void AtspiMenuRead::add(const std::string& path, const char* interface, const ch
 
 void AtspiMenuRead::queueIdentity() {
     // Qt writes key bindings in its own form; the ATK bridge (GTK, LibreOffice, ...) in GTK's.
-    add(rootPath, propertiesInterface, "Get", property(applicationInterface, "ToolkitName"),
+    add(rootPath, propertiesInterface, "Get", AtspiCalls::property(applicationInterface, "ToolkitName"),
         [this](sd_bus_message* reply, int) {
             keyForm_ = AtspiKeyBinding::formOf(readVariantString(reply).value_or(""));
         });
@@ -371,7 +367,7 @@ void AtspiMenuRead::visit(const std::string& path, const std::string& parent, in
         unread_.at(path).role = readUint(reply);
         arrived(path);
     });
-    add(path, propertiesInterface, "Get", property(accessibleInterface, "Name"),
+    add(path, propertiesInterface, "Get", AtspiCalls::property(accessibleInterface, "Name"),
         [this, path](sd_bus_message* reply, int) {
             unread_.at(path).name = readVariantString(reply);
             arrived(path);
@@ -439,7 +435,7 @@ void AtspiMenuRead::roleKnown(const std::string& path, std::uint32_t role, int d
             nodes_.at(path).name = cached->name;
         } else {
             ++pending_[path].needed;
-            add(path, propertiesInterface, "Get", property(accessibleInterface, "Name"),
+            add(path, propertiesInterface, "Get", AtspiCalls::property(accessibleInterface, "Name"),
                 [this, path](sd_bus_message* reply, int) {
                     auto name = readVariantString(reply);
                     if (name)
