@@ -22,7 +22,7 @@ LOOKUP_CALLS = [
     "LocalizedText::counted",  # the same, in the form for a number
     "localizedString",  # a language table read directly (the automatic language's label)
     "localized",  # files' shorthands for L10n::string
-    "text",
+    "qtText",  # the Qt form of L10n::string
     "label",  # settings rows and captions
     "caption",
     "picker",
