@@ -39,7 +39,11 @@ std::optional<std::string> AtomicFile::write(const std::filesystem::path& file, 
     if (!file.has_filename())
         return std::string("no file to write"); // an empty path must not become a file in the working folder
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-    std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    // Appended piece by piece: GCC 12 at -O3 warns falsely about "." + string.
+    std::string name = ".";
+    name += file.filename().string();
+    name += ".XXXXXX";
+    std::string temp = (folder / name).string();
     FileDescriptor fd(::mkstemp(temp.data()));
     if (!fd.valid()) {
         return failure("cannot create temporary file");
