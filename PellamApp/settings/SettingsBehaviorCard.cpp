@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "L10n.h"
+#include "Log.h"
 #include "SettingsView.h"
 #include "language/LanguagePicker.h"
 #include "language/QtText.h"
@@ -94,7 +95,8 @@ int indexOf(const QComboBox& picker, std::string_view raw) {
 
 SettingsBehaviorCard::SettingsBehaviorCard(platform::SettingsStore& settings, LanguageSelection* language,
                                            Callbacks callbacks, QWidget* parent)
-    : LumeCard({}, 12, parent), settings_(&settings), callbacks_(std::move(callbacks)) {
+    : LumeCard({}, 12, parent), settings_(&settings), callbacks_(std::move(callbacks)),
+      autostart_(AutostartEntry::forRunningProgram()) {
     column()->addWidget(new LumeSectionHeaderView("Behavior", this));
 
     // The items are the key names alone: on this desktop a key's glyph is its name (Ctrl, Alt, Super), and
@@ -186,6 +188,15 @@ SettingsBehaviorCard::SettingsBehaviorCard(platform::SettingsStore& settings, La
     retireRow->addLayout(retireText, 1);
     retireRow->addWidget(graduation_, 0, Qt::AlignVCenter);
     column()->addLayout(retireRow);
+    column()->addWidget(new LumeDivider(this));
+
+    login_ = new LumeSwitch(this);
+    login_->setAccessibleName(qtText("Start Pellam when you log in"));
+    auto* loginRow = new QHBoxLayout;
+    loginRow->setSpacing(8);
+    loginRow->addWidget(label("Start Pellam when you log in", this), 1, Qt::AlignVCenter);
+    loginRow->addWidget(login_, 0, Qt::AlignVCenter);
+    column()->addLayout(loginRow);
 
     connect(trigger_, &QComboBox::activated, this, [this](int index) {
         if (!choose(*trigger_, "triggerModifier", index))
@@ -216,6 +227,12 @@ SettingsBehaviorCard::SettingsBehaviorCard(platform::SettingsStore& settings, La
     // Clicked, not toggled: only the user's own flips are written, not the stored value shown again.
     connect(graduation_, &QAbstractButton::clicked, this,
             [this](bool on) { settings_->set("graduationEnabled", on); });
+    connect(login_, &QAbstractButton::clicked, this, [this](bool on) {
+        if (const auto failure = autostart_.setEnabled(on))
+            Log::error("cannot change starting at login: " + *failure);
+        // What the session will do, whether or not the change went through.
+        login_->setChecked(autostart_.enabled());
+    });
     refresh();
 }
 
@@ -245,6 +262,8 @@ void SettingsBehaviorCard::refresh() {
         showDelay(stored);
     }
     graduation_->setChecked(settings_->boolean("graduationEnabled").value_or(true));
+    // The user may have removed the entry by hand since.
+    login_->setChecked(autostart_.enabled());
     refreshCaptions();
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "lume/LumeCard.h"
+#include "shell/AutostartEntry.h"
 #include "trigger/TriggerMode.h"
 #include "trigger/TriggerModifier.h"
 
@@ -22,7 +23,8 @@ class SettingsStore;
 // The behaviour settings: trigger key, activation gesture, hold delay, where the sheet opens, the
 // interface language and whether learned shortcuts retire. Each is written to the settings as it is
 // chosen, the hold delay only once the slider is let go; the trigger key and gesture are also reported,
-// for the hold detector to learn at once.
+// for the hold detector to learn at once. Starting at login is no setting but the session's own entry,
+// written or removed as the switch is flipped.
 class SettingsBehaviorCard : public LumeCard {
     Q_OBJECT
 
@@ -44,6 +46,7 @@ public:
     LumeSlider* delaySlider() const { return slider_; }
     LumeLabel* delayLabel() const { return delay_; }
     LumeSwitch* graduationSwitch() const { return graduation_; }
+    LumeSwitch* loginSwitch() const { return login_; }
 
 signals:
     // The trigger key or gesture changed: texts that name them elsewhere are out of date.
@@ -68,6 +71,8 @@ private:
     LumeLabel* delayCaption_;
     LumeLabel* positionCaption_;
     LumeSwitch* graduation_;
+    AutostartEntry autostart_;
+    LumeSwitch* login_;
 };
 
 } // namespace pellam

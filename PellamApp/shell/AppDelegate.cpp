@@ -16,8 +16,11 @@
 #include "presentation/SheetController.h"
 #include "scrape/ScrapeService.h"
 #include "settings/SettingsView.h"
+#include "shell/AutostartEntry.h"
+#include "shell/AutostartSetup.h"
 #include "shell/MenuBarController.h"
 #include "shell/PanelWindow.h"
+#include "update/InstallLocation.h"
 #include "update/PellamUpdater.h"
 #include "welcome/WelcomeView.h"
 
@@ -87,6 +90,9 @@ void AppDelegate::applicationDidFinishLaunching() {
         {"triggerMode", std::string("hold")},
         {"sheetPosition", std::string("center")},
     });
+    // Before the welcome window, which says whether Pellam starts at login.
+    AutostartSetup::run(AutostartEntry::forRunningProgram(), platform_.settings,
+                        InstallLocation::runningInstalled);
 
     menuBar_ = std::make_unique<MenuBarController>(store_, scraper(), *this, platform_.accessibility,
                                                    platform_.settings);

@@ -1,12 +1,16 @@
 #include "Pellam.h"
 
 #include <algorithm>
+#include <chrono>
+#include <iostream>
 
 #include <QApplication>
 #include <QTimer>
 
 #include "AppDelegate.h"
+#include "Log.h"
 #include "Paths.h"
+#include "SingleInstance.h"
 #include "TerminationSignals.h"
 #include "preview/Preview.h"
 
@@ -32,13 +36,35 @@ int Pellam::main(const std::vector<std::string>& arguments, PlatformServices pla
         return Preview::run(*preview, platform);
     }
 
+    // One tray program per session: a second start shows the running one's settings and ends before it
+    // reads the usage log or shows an icon. Declared before the delegate, so the name is released only
+    // after the log is saved.
+    SingleInstance instance{QString::fromLatin1(bundleID)};
+    switch (instance.start(std::chrono::seconds(5))) {
+    case SingleInstance::Outcome::owner:
+        break;
+    case SingleInstance::Outcome::handedOver:
+        Log::info("Pellam is running already; showed its settings");
+        return 0;
+    case SingleInstance::Outcome::noAnswer:
+        std::cerr << "pellam: Pellam is running already but did not answer: "
+                  << instance.reason().toStdString() << '\n';
+        return 1;
+    case SingleInstance::Outcome::alone:
+        Log::info("cannot look for another Pellam on the session bus (" + instance.reason().toStdString() +
+                  "); running anyway");
+        break;
+    }
+
     AppDelegate delegate(platform, {Paths::usage(), Paths::indexCache(), bundleID});
+    instance.onShowSettings = [&delegate] { delegate.showSettings(); };
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
     // A logout or Ctrl+C takes the same way out as Quit, so the usage log is saved.
     TerminationSignals termination([&delegate](int) { delegate.quit(); });
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
     QApplication::exec();
+    instance.onShowSettings = nullptr;
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "lume/LumeLabel.h"
 #include "lume/LumeSectionHeaderView.h"
 #include "lume/LumeSymbol.h"
+#include "shell/AutostartEntry.h"
 #include "view/Keycap.h"
 
 namespace pellam {
@@ -92,6 +93,12 @@ WelcomeView::WelcomeView(std::function<void()> onGrant, QWidget* parent)
              LumeSymbol{LumeSymbol::Kind::lock, Lume::inkQuaternary.resolved()}.paint(painter, frame);
          }});
     column->addWidget(privacy);
+    // Read as the window is built: the first start of an installed copy has just turned it on.
+    if (AutostartEntry::forRunningProgram().enabled()) {
+        column->addWidget(
+            wrapped(qtText("Pellam will start when you log in. You can change this in Settings."),
+                    {11.5, LumeFont::Weight::regular, Lume::inkTertiary}, this));
+    }
     column->addWidget(wrapped(qtText("This window closes itself the moment access is granted."),
                               {11, LumeFont::Weight::regular, Lume::inkQuaternary}, this));
     column->addStretch(1);

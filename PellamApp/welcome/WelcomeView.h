@@ -10,8 +10,8 @@ class LumeButton;
 
 // The content of the window that greets a first start without accessibility: what Pellam does in one
 // line, the one thing it needs and the button that turns it on, that shortcut data stays on the computer,
-// and that the window closes itself once access is there. The key cap and the sentence name Ctrl, the
-// desktop's default trigger, whatever trigger is set.
+// that Pellam starts at login when it does, and that the window closes itself once access is there. The key
+// cap and the sentence name Ctrl, the desktop's default trigger, whatever trigger is set.
 class WelcomeView : public QWidget {
     Q_OBJECT
 

@@ -35,7 +35,9 @@
 #include "settings/SettingsFooter.h"
 #include "settings/SettingsPrivacyCard.h"
 #include "settings/SettingsWeekCard.h"
+#include "shell/AutostartEntry.h"
 #include "shell/PanelWindow.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace pellam {
@@ -134,6 +136,8 @@ protected:
     static void chooseNext(QComboBox& picker) { press(picker, Qt::Key_Down); }
 
     test::TempDir dir;
+    // The start-at-login switch writes the session's entry: here, into the test's own folder.
+    test::ScopedEnv config{"XDG_CONFIG_HOME", (dir / "config").string()};
     platform::FakeClock clock;
     platform::FakeAccessibility accessibility{clock};
     platform::FakeWorkspace workspace;
@@ -298,6 +302,36 @@ TEST_F(SettingsViewTest, PickersStoreAChangedChoiceAndReportTheTriggerAndGesture
     EXPECT_EQ(settings.boolean("graduationEnabled"), false);
 }
 
+TEST_F(SettingsViewTest, TheLoginSwitchWritesTheSessionsEntryAndShowsItAsItIsOnDisk) {
+    const AutostartEntry entry = AutostartEntry::forRunningProgram();
+    ASSERT_EQ(entry.file(), dir / "config" / "autostart" / "org.pellam.Pellam.desktop");
+    open();
+    LumeSwitch& login = *behavior().loginSwitch();
+    EXPECT_FALSE(login.isChecked());
+
+    press(login, Qt::Key_Space);
+    EXPECT_TRUE(login.isChecked());
+    EXPECT_TRUE(entry.enabled());
+
+    // Removed by hand while the window was closed: shown off again.
+    std::filesystem::remove(entry.file());
+    reopen();
+    EXPECT_FALSE(login.isChecked());
+    ASSERT_EQ(entry.setEnabled(true), std::nullopt);
+    reopen();
+    EXPECT_TRUE(login.isChecked());
+    press(login, Qt::Key_Space);
+    EXPECT_FALSE(std::filesystem::exists(entry.file()));
+    EXPECT_FALSE(login.isChecked());
+
+    // A write that fails leaves the switch showing what the session will do.
+    std::filesystem::remove_all(dir / "config" / "autostart");
+    dir.write("config/autostart", "");
+    press(login, Qt::Key_Space);
+    EXPECT_FALSE(login.isChecked());
+    EXPECT_FALSE(entry.enabled());
+}
+
 TEST_F(SettingsViewTest, ForgetEverythingAsksFirstAndCancellingKeepsEverything) {
     store.record({editor.bundleID, "save", "Save", "⌃S", 2.35, Date::now()});
     open();
@@ -352,10 +386,10 @@ TEST_F(SettingsViewTest, EveryControlTabReachesHasAnAccessibleName) {
             continue;
         names.push_back(spokenName(*widget));
     }
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"Turn On Accessibility…", "Trigger key", "Activation mode",
-                                        "Hold delay", "Sheet position", "Language",
-                                        "Retire shortcuts after you learn them", "Forget Everything…"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Turn On Accessibility…", "Trigger key", "Activation mode",
+                                               "Hold delay", "Sheet position", "Language",
+                                               "Retire shortcuts after you learn them",
+                                               "Start Pellam when you log in", "Forget Everything…"}));
     const auto* picker = behavior().findChild<LanguagePicker*>()->findChild<QComboBox*>();
     EXPECT_EQ(
         QAccessible::queryAccessibleInterface(const_cast<QComboBox*>(picker))->text(QAccessible::Description),

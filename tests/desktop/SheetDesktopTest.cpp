@@ -18,6 +18,7 @@
 #include "support/FixtureProcess.h"
 #include "support/PellamProcess.h"
 #include "support/TempDir.h"
+#include "support/TrayIcons.h"
 #include "support/WaitFor.h"
 #include "support/WindowGeometry.h"
 #include "support/Xdotool.h"
@@ -152,22 +153,7 @@ TEST_F(SheetDesktopTest, DoubleTapModeShowsOnlyAfterATapAndAHold) {
 
 TEST_F(SheetDesktopTest, TheTrayIconIsDockedAndATerminationSignalQuitsCleanly) {
     startPellam();
-    // The tray host re-parents the icon's window into its own: a window of the program somewhere below it.
-    const auto tray = trimmed(runCommand("xdotool search --classname '^panel$' | head -n1")->output);
-    ASSERT_FALSE(tray.empty());
-    const auto docked = [&] {
-        const auto tree =
-            runCommand("xwininfo -tree -id " + tray + " | sed -n 's/^ *\\(0x[0-9a-f]*\\) .*/\\1/p'");
-        std::istringstream ids(tree ? tree->output : "");
-        for (std::string id; std::getline(ids, id);) {
-            const auto owner = runCommand("xdotool getwindowpid " + id + " 2>/dev/null");
-            if (owner && trimmed(owner->output) == std::to_string(pellam->pid())) {
-                return true;
-            }
-        }
-        return false;
-    };
-    EXPECT_TRUE(waitFor(docked, 3s));
+    EXPECT_TRUE(waitFor([&] { return !dockedWindows(pellam->pid()).empty(); }, 3s));
 
     EXPECT_EQ(pellam->terminate(SIGTERM), 0);
 }
