@@ -1,0 +1,32 @@
+#include "XkbKeymap.h"
+
+#include <xkbcommon/xkbcommon.h>
+
+namespace pellam::platform {
+
+void XkbKeymap::Free::operator()(xkb_context* context) const {
+    xkb_context_unref(context);
+}
+
+void XkbKeymap::Free::operator()(xkb_keymap* keymap) const {
+    xkb_keymap_unref(keymap);
+}
+
+std::optional<XkbKeymap> XkbKeymap::compile(const Names& names) {
+    XkbKeymap result;
+    // The environment's XKB_DEFAULT_* stay out: the names given are the whole choice.
+    result.context_.reset(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+    if (!result.context_) {
+        return std::nullopt;
+    }
+    const xkb_rule_names rules{"evdev", "pc105", names.layout.c_str(), names.variant.c_str(),
+                               names.options.c_str()};
+    result.keymap_.reset(
+        xkb_keymap_new_from_names(result.context_.get(), &rules, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    if (!result.keymap_) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+} // namespace pellam::platform

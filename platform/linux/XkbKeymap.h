@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+struct xkb_context;
+struct xkb_keymap;
+
+namespace pellam::platform {
+
+// A keymap compiled by xkbcommon from the names a desktop stores its keyboard settings by (layout,
+// variant, options such as "ctrl:nocaps"), for input read without a display server.
+class XkbKeymap {
+public:
+    struct Names {
+        std::string layout;  // "us", "de,us"
+        std::string variant; // "", "nodeadkeys"
+        std::string options; // "ctrl:nocaps,compose:ralt"
+    };
+
+    // Absent when xkbcommon cannot compile the names (an unknown layout).
+    static std::optional<XkbKeymap> compile(const Names& names);
+
+    xkb_keymap* get() const { return keymap_.get(); }
+
+private:
+    struct Free {
+        void operator()(xkb_context* context) const;
+        void operator()(xkb_keymap* keymap) const;
+    };
+    XkbKeymap() = default;
+
+    std::unique_ptr<xkb_context, Free> context_;
+    std::unique_ptr<xkb_keymap, Free> keymap_;
+};
+
+} // namespace pellam::platform
