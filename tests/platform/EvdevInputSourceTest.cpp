@@ -1,0 +1,87 @@
+#include "platform/linux/EvdevInputSource.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace pellam::platform {
+namespace {
+
+void send(int fd, std::uint16_t code, std::int32_t value) {
+    input_event event{};
+    event.type = EV_KEY;
+    event.code = code;
+    event.value = value;
+    ASSERT_EQ(::write(fd, &event, sizeof event), static_cast<ssize_t>(sizeof event));
+}
+
+bool runUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return done();
+}
+
+// Devices as a session has them: one there from the start, one plugged in while a key is held on the
+// first, and both going away (one unplugged with Ctrl down).
+TEST(EvdevInputSource, ReadsDevicesAsTheyComeAndLetsGoOfWhatAVanishedOneHeld) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+
+    auto keymap = XkbKeymap::compile({"us", "", ""});
+    ASSERT_TRUE(keymap);
+    EvdevInputSource source(std::move(*keymap));
+    std::vector<InputEvent> seen;
+    const auto flagsSeen = [&] {
+        std::vector<std::uint64_t> flags;
+        for (const auto& event : seen) {
+            flags.push_back(event.flags);
+        }
+        return flags;
+    };
+
+    int first[2], second[2];
+    ASSERT_EQ(::pipe2(first, O_NONBLOCK | O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(second, O_NONBLOCK | O_CLOEXEC), 0);
+    source.addDevice(1, EvdevStream(first[0]));
+    // Waiting before the start: read once started, in order.
+    send(first[1], KEY_LEFTSHIFT, 1);
+    ASSERT_TRUE(source.start([&](const InputEvent& event) { seen.push_back(event); }));
+    ASSERT_TRUE(runUntil([&] { return seen.size() == 1; }));
+
+    source.addDevice(2, EvdevStream(second[0]));
+    send(second[1], KEY_LEFTCTRL, 1);
+    ASSERT_TRUE(runUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen[1].flags, ModifierFlag::shift | ModifierFlag::control);
+
+    // The second keyboard is unplugged with Ctrl down: its end lets Ctrl go.
+    ::close(second[1]);
+    ASSERT_TRUE(runUntil([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen[2].flags, ModifierFlag::shift);
+    EXPECT_EQ(source.deviceCount(), 1u);
+
+    // Stopped, nothing is delivered; removed, the first one's Shift is let go without a handler to hear it.
+    source.stop();
+    send(first[1], KEY_LEFTSHIFT, 0);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_EQ(flagsSeen(),
+              (std::vector<std::uint64_t>{ModifierFlag::shift, ModifierFlag::shift | ModifierFlag::control,
+                                          ModifierFlag::shift}));
+    source.removeDevice(1);
+    EXPECT_EQ(source.deviceCount(), 0u);
+    ::close(first[1]);
+}
+
+} // namespace
+} // namespace pellam::platform
