@@ -1,4 +1,5 @@
 #include "platform/linux/EvdevInputSource.h"
+#include "platform/linux/UdevInputDevices.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -31,17 +33,25 @@ bool runUntil(const std::function<bool()>& done) {
     return done();
 }
 
+// An input source under a US keymap, with the event loop its devices are read on.
+class InputDevicesTest : public testing::Test {
+protected:
+    static EvdevInputSource makeSource() {
+        auto keymap = XkbKeymap::compile({"us", "", ""});
+        EXPECT_TRUE(keymap);
+        return EvdevInputSource(std::move(*keymap));
+    }
+
+    int argc = 1;
+    char name[5] = "test";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication application{argc, argv};
+    EvdevInputSource source = makeSource();
+};
+
 // Devices as a session has them: one there from the start, one plugged in while a key is held on the
 // first, and both going away (one unplugged with Ctrl down).
-TEST(EvdevInputSource, ReadsDevicesAsTheyComeAndLetsGoOfWhatAVanishedOneHeld) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
-
-    auto keymap = XkbKeymap::compile({"us", "", ""});
-    ASSERT_TRUE(keymap);
-    EvdevInputSource source(std::move(*keymap));
+TEST_F(InputDevicesTest, ReadsDevicesAsTheyComeAndLetsGoOfWhatAVanishedOneHeld) {
     std::vector<InputEvent> seen;
     const auto flagsSeen = [&] {
         std::vector<std::uint64_t> flags;
@@ -81,6 +91,25 @@ TEST(EvdevInputSource, ReadsDevicesAsTheyComeAndLetsGoOfWhatAVanishedOneHeld) {
     source.removeDevice(1);
     EXPECT_EQ(source.deviceCount(), 0u);
     ::close(first[1]);
+}
+
+// The machine's own devices, whatever it has (a CI machine has none): each found is opened and handed to
+// the source or counted as denied, never both, and a second scan opens nothing twice.
+TEST_F(InputDevicesTest, UdevOpensTheMachinesInputDevicesOnceEach) {
+    int eventNodes = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/sys/class/input", error)) {
+        eventNodes += entry.path().filename().string().starts_with("event") ? 1 : 0;
+    }
+    {
+        UdevInputDevices devices(source);
+        const auto first = devices.start();
+        EXPECT_LE(first.opened + first.denied, eventNodes);
+        EXPECT_EQ(source.deviceCount(), static_cast<std::size_t>(first.opened));
+        EXPECT_EQ(devices.start().opened, first.opened);
+        EXPECT_EQ(source.deviceCount(), static_cast<std::size_t>(first.opened)) << "opened twice";
+    }
+    EXPECT_EQ(source.deviceCount(), 0u) << "the devices go with their finder";
 }
 
 } // namespace
