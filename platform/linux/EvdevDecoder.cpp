@@ -4,6 +4,8 @@
 
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
+
 #include <limits>
 
 namespace pellam::platform {
@@ -101,11 +103,9 @@ std::vector<InputEvent> EvdevDecoder::key(int device, std::uint32_t code, bool d
         held.erase(code);
     }
     // The shared state sees a key go down with the first device and up with the last.
-    int& count = pressedOnAnyDevice_[code];
-    const bool sharedChange = down ? count++ == 0 : --count == 0;
-    if (count == 0) {
-        pressedOnAnyDevice_.erase(code);
-    }
+    const bool sharedChange = std::none_of(held_.begin(), held_.end(), [device, code](const auto& entry) {
+        return entry.first != device && entry.second.contains(code);
+    });
     const std::uint32_t xKeyCode = code + xOffset;
     if (sharedChange && state_) {
         xkb_state_update_key(state_.get(), xKeyCode, down ? XKB_KEY_DOWN : XKB_KEY_UP);
