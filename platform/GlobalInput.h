@@ -19,6 +19,9 @@ public:
     virtual bool start(Handler handler) = 0;
     virtual void stop() = 0;
     virtual bool isRunning() const = 0;
+    // False when the system has input devices but withholds them from this user, so start cannot see
+    // the keyboard or mouse until access is granted.
+    virtual bool hasAccess() const { return true; }
 };
 
 } // namespace pellam::platform

@@ -95,7 +95,7 @@ void AppDelegate::applicationDidFinishLaunching() {
                         InstallLocation::runningInstalled);
 
     menuBar_ = std::make_unique<MenuBarController>(store_, scraper(), *this, platform_.accessibility,
-                                                   platform_.settings);
+                                                   platform_.input, platform_.settings);
     menuBar_->install();
 
     scraper().start();
@@ -177,6 +177,16 @@ void AppDelegate::trustTick() {
     if (!trustPoll_ || !platform_.accessibility.isProcessTrusted()) {
         return;
     }
+    if (!tap_.isRunning() && !platform_.input.hasAccess()) {
+        // The seat's access list changes as soon as the rule applies: keep polling, without trying (and
+        // logging a failure) every second. The window drops the accessibility card once it is granted.
+        if (welcomeWindow_) {
+            if (auto* view = qobject_cast<WelcomeView*>(welcomeWindow_->content())) {
+                view->setMissing(missingAccess());
+            }
+        }
+        return;
+    }
     trustPoll_.reset();
     if (tap_.start()) {
         hold_.reset();
@@ -187,6 +197,10 @@ void AppDelegate::trustTick() {
         }
         Log::info("access granted; Pellam running");
     }
+}
+
+WelcomeView::Missing AppDelegate::missingAccess() const {
+    return {!platform_.accessibility.isProcessTrusted(), !platform_.input.hasAccess()};
 }
 
 void AppDelegate::keyPressed(std::int64_t keyCode, std::uint64_t flags) {
@@ -296,9 +310,12 @@ void AppDelegate::showWelcome() {
         if (self)
             self->requestAccess();
     };
+    // Built again on a language change: it shows what is missing at that moment.
     welcomeWindow_ = std::make_unique<PanelWindow>(
         QString::fromStdString(L10n::string("Welcome to Pellam")), LanguageSelection::shared(),
-        [onGrant](QWidget* parent) { return new WelcomeView(onGrant, parent); });
+        [self, onGrant](QWidget* parent) {
+            return new WelcomeView(onGrant, self ? self->missingAccess() : WelcomeView::Missing{}, parent);
+        });
     welcomeWindow_->center();
     welcomeWindow_->present();
 }

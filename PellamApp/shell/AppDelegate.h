@@ -15,6 +15,7 @@
 #include "UsageStore.h"
 #include "trigger/EventTap.h"
 #include "trigger/HoldDetector.h"
+#include "welcome/WelcomeView.h"
 
 namespace pellam {
 
@@ -28,7 +29,8 @@ class ScrapeService;
 class SheetController;
 
 // The composition root of the tray application: owns every long-lived object, wires them together,
-// starts global input (or waits for accessibility access), saves the usage log every minute and at exit.
+// starts global input (or waits for accessibility access and the input devices), saves the usage log every
+// minute and at exit.
 class AppDelegate : public AppActions {
     Q_OBJECT
 
@@ -51,6 +53,8 @@ public:
     void showSettings() override;
     void checkForUpdates() override;
 
+    // Polls every second until access is there and global input runs; a trusted tick whose input still
+    // fails stops it, unless the devices are withheld, which the system may lift at any moment.
     void startTrustPolling();
     // The window that greets a start without access; closed by the trust poll once access arrives.
     void showWelcome();
@@ -80,6 +84,7 @@ public:
 
 private:
     void trustTick();
+    WelcomeView::Missing missingAccess() const;
 
     PlatformServices platform_;
     Options options_;

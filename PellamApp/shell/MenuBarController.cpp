@@ -60,9 +60,10 @@ void addProgramCommands(QMenu& menu, AppActions* target) {
 
 MenuBarController::MenuBarController(const UsageStore& store, ScrapeService& scraper, AppActions& delegate,
                                      platform::Accessibility& accessibility,
+                                     const platform::GlobalInput& input,
                                      const platform::SettingsStore& settings, QObject* parent)
     : QObject(parent), store_(&store), scraper_(&scraper), delegate_(&delegate),
-      accessibility_(&accessibility), settings_(&settings) {}
+      accessibility_(&accessibility), input_(&input), settings_(&settings) {}
 
 MenuBarController::~MenuBarController() = default;
 
@@ -101,6 +102,10 @@ void MenuBarController::menuNeedsUpdate(QMenu& menu) {
         itemsWithoutAccess(menu, target);
         return;
     }
+    if (!input_->hasAccess()) {
+        itemsWithoutInput(menu, target);
+        return;
+    }
 
     const double saved = store_->timeSaved(Date::now() - Date::week);
     if (saved > 0) {
@@ -134,6 +139,13 @@ void MenuBarController::itemsWithoutAccess(QMenu& menu, AppActions* target) {
     addDisabled(menu, "Pellam needs Accessibility access");
     menu.addSeparator();
     addCommand(menu, "Grant Access…", target, &AppActions::requestAccess);
+    menu.addSeparator();
+    addProgramCommands(menu, target);
+}
+
+void MenuBarController::itemsWithoutInput(QMenu& menu, AppActions* target) {
+    addDisabled(menu, "Pellam cannot read the keyboard and mouse");
+    addDisabled(menu, "Install Pellam's package, or join the “input” group and log in again");
     menu.addSeparator();
     addProgramCommands(menu, target);
 }

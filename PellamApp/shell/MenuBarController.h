@@ -10,6 +10,7 @@
 #include "AppActions.h"
 #include "UsageStore.h"
 #include "platform/Accessibility.h"
+#include "platform/GlobalInput.h"
 #include "platform/SettingsStore.h"
 
 class QMenu;
@@ -21,14 +22,14 @@ class ScrapeService;
 
 // The tray icon and its menu, rebuilt each time it is about to open: the week's numbers, the shortcuts
 // of the application in front, the trigger hint, and the program's commands. Without accessibility
-// access it offers to grant it instead.
+// access it offers to grant it instead; without the keyboard and mouse it says how to get them.
 class MenuBarController : public QObject {
     Q_OBJECT
 
 public:
     MenuBarController(const UsageStore& store, ScrapeService& scraper, AppActions& delegate,
-                      platform::Accessibility& accessibility, const platform::SettingsStore& settings,
-                      QObject* parent = nullptr);
+                      platform::Accessibility& accessibility, const platform::GlobalInput& input,
+                      const platform::SettingsStore& settings, QObject* parent = nullptr);
     ~MenuBarController() override;
 
     void install();
@@ -36,6 +37,8 @@ public:
     void menuNeedsUpdate(QMenu& menu);
     // The short list shown while access is missing, aimed at `target`.
     static void itemsWithoutAccess(QMenu& menu, AppActions* target);
+    // The short list shown while the system withholds the keyboard and mouse, aimed at `target`.
+    static void itemsWithoutInput(QMenu& menu, AppActions* target);
     // The tray icon, drawn at `size` pixels square (18 is the design size).
     static QImage menuBarIcon(int size = 18);
 
@@ -47,6 +50,7 @@ private:
     ScrapeService* scraper_;
     QPointer<AppActions> delegate_;
     platform::Accessibility* accessibility_;
+    const platform::GlobalInput* input_;
     const platform::SettingsStore* settings_;
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> statusItem_;

@@ -31,7 +31,8 @@ bool EventTap::start() {
         return false;
     }
     if (!input_->start([this](const platform::InputEvent& event) { handle(event); })) {
-        Log::error("could not create the event tap despite being trusted");
+        Log::error(input_->hasAccess() ? "could not create the event tap despite being trusted"
+                                       : "could not create the event tap: the input devices are withheld");
         return false;
     }
     running_ = true;

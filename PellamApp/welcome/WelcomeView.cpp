@@ -51,8 +51,12 @@ LumeLabel* wrapped(const QString& value, LumeLabel::Look look, QWidget* parent) 
 } // namespace
 
 WelcomeView::WelcomeView(std::function<void()> onGrant, QWidget* parent)
+    : WelcomeView(std::move(onGrant), Missing{}, parent) {}
+
+WelcomeView::WelcomeView(std::function<void()> onGrant, Missing missing, QWidget* parent)
     : QWidget(parent),
-      grant_(new LumeButton(qtText("Open System Settings…"), LumeButton::Kind::primary, this)) {
+      grant_(new LumeButton(qtText("Open System Settings…"), LumeButton::Kind::primary, this)),
+      accessibilityCard_(new LumeCard({}, 12, this)), inputCard_(new LumeCard({}, 12, this)) {
     setFixedWidth(width);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
@@ -70,19 +74,26 @@ WelcomeView::WelcomeView(std::function<void()> onGrant, QWidget* parent)
                                     {13, LumeFont::Weight::regular, Lume::inkSecondary}, this));
     column->addLayout(introduction);
 
-    auto* permission = new LumeCard({}, 12, this);
-    permission->column()->addWidget(new LumeSectionHeaderView("One permission", permission));
-    permission->column()->addWidget(wrapped(
+    accessibilityCard_->column()->addWidget(new LumeSectionHeaderView("One permission", accessibilityCard_));
+    accessibilityCard_->column()->addWidget(wrapped(
         qtText("Pellam reads the menus of the app in front of you, which macOS calls Accessibility access. "
                "It is the only permission Pellam asks for, and the app can do nothing at all without it."),
-        {12.5, LumeFont::Weight::regular, Lume::inkSecondary}, permission));
-    grant_->setParent(permission);
-    permission->column()->addWidget(grant_, 0, Qt::AlignLeft);
-    column->addWidget(permission);
+        {12.5, LumeFont::Weight::regular, Lume::inkSecondary}, accessibilityCard_));
+    grant_->setParent(accessibilityCard_);
+    accessibilityCard_->column()->addWidget(grant_, 0, Qt::AlignLeft);
+    column->addWidget(accessibilityCard_);
     connect(grant_, &QAbstractButton::clicked, this, [onGrant = std::move(onGrant)] {
         if (onGrant)
             onGrant();
     });
+
+    inputCard_->column()->addWidget(new LumeSectionHeaderView("Keyboard and mouse", inputCard_));
+    inputCard_->column()->addWidget(
+        wrapped(qtText("This session does not let Pellam read the keyboard and mouse, so it cannot tell when "
+                       "you hold the trigger key. Install Pellam's package, or join the “input” group and "
+                       "log in again."),
+                {12.5, LumeFont::Weight::regular, Lume::inkSecondary}, inputCard_));
+    column->addWidget(inputCard_);
 
     auto* privacy =
         wrapped(qtText("Your shortcut data never leaves your Mac. The only connection Pellam makes is a "
@@ -102,6 +113,15 @@ WelcomeView::WelcomeView(std::function<void()> onGrant, QWidget* parent)
     column->addWidget(wrapped(qtText("This window closes itself the moment access is granted."),
                               {11, LumeFont::Weight::regular, Lume::inkQuaternary}, this));
     column->addStretch(1);
+    setMissing(missing);
+}
+
+void WelcomeView::setMissing(Missing missing) {
+    missing_ = missing;
+    // Accessibility granted and the devices there, yet no input: the accessibility card stays, as it
+    // did before the devices could be withheld, so the window never stands empty.
+    accessibilityCard_->setHidden(!missing.accessibility && missing.input);
+    inputCard_->setHidden(!missing.input);
 }
 
 } // namespace pellam

@@ -6,7 +6,7 @@ bool FakeGlobalInput::start(Handler handler) {
     if (running_) {
         return true;
     }
-    if (!available_) {
+    if (!available_ || !access_) {
         return false;
     }
     handler_ = std::move(handler);

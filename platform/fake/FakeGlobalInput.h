@@ -10,9 +10,12 @@ public:
     bool start(Handler handler) override;
     void stop() override;
     bool isRunning() const override { return running_; }
+    bool hasAccess() const override { return access_; }
 
     // When false, start fails as it does without permission.
     void setAvailable(bool available) { available_ = available; }
+    // When false, the devices are withheld: start fails until access is given back.
+    void setAccess(bool access) { access_ = access; }
     // Hands the event to the handler if running; false when it was dropped.
     bool push(const InputEvent& event);
     int startCount() const { return starts_; }
@@ -21,6 +24,7 @@ private:
     Handler handler_;
     bool running_ = false;
     bool available_ = true;
+    bool access_ = true;
     int starts_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "Log.h"
 #include "coach/NudgeController.h"
 #include "desktop/support/EventLoop.h"
+#include "lume/LumeCard.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeGlobalInput.h"
@@ -19,8 +20,10 @@
 #include "presentation/OverlayPanel.h"
 #include "presentation/SheetController.h"
 #include "scrape/ScrapeService.h"
+#include "shell/PanelWindow.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "welcome/WelcomeView.h"
 
 namespace pellam {
 namespace {
@@ -110,6 +113,59 @@ TEST_F(AppDelegateTest, TrustWithoutAWorkingInputSourceStopsThePollAndNothingEls
     ASSERT_TRUE(test::waitUntil([&] { return !delegate->trustPolling(); }, 3));
     EXPECT_FALSE(delegate->tap().isRunning());
     EXPECT_EQ(count("access granted; Pellam running"), 0);
+}
+
+// Withheld devices come back without a restart: udev hands them over as soon as the rule applies.
+class AppDelegateWithheldInputTest : public AppDelegateTest {
+protected:
+    AppDelegateWithheldInputTest() { input.setAccess(false); }
+
+    WelcomeView* welcome() const {
+        return delegate->welcomeWindow() ? qobject_cast<WelcomeView*>(delegate->welcomeWindow()->content())
+                                         : nullptr;
+    }
+
+    // Access to the devices arrives: within a tick Pellam runs and the window goes.
+    void giveInputAccess() {
+        input.setAccess(true);
+        ASSERT_TRUE(test::waitUntil([&] { return delegate->tap().isRunning(); }, 3));
+        EXPECT_FALSE(delegate->trustPolling());
+        EXPECT_EQ(delegate->welcomeWindow(), nullptr);
+        EXPECT_EQ(input.startCount(), 1);
+        EXPECT_EQ(count("access granted; Pellam running"), 1);
+    }
+
+    const std::string withheld = "could not create the event tap: the input devices are withheld";
+};
+
+TEST_F(AppDelegateWithheldInputTest, WithAccessibilityThereThePollOutlastsItsTicksUntilTheDevicesCome) {
+    delegate->applicationDidFinishLaunching();
+    EXPECT_FALSE(delegate->tap().isRunning());
+    ASSERT_NE(welcome(), nullptr);
+    EXPECT_EQ(welcome()->missing(), (WelcomeView::Missing{false, true}));
+
+    // A tick or more passes: the poll goes on, without trying the devices (and logging) every second.
+    test::waitUntil([] { return false; }, 1.3);
+    EXPECT_TRUE(delegate->trustPolling());
+    EXPECT_FALSE(delegate->tap().isRunning());
+    EXPECT_EQ(count(withheld), 1);
+
+    giveInputAccess();
+}
+
+TEST_F(AppDelegateWithheldInputTest, AccessibilityGrantedFirstLeavesThePollWaitingForTheDevices) {
+    accessibility.setTrusted(false);
+    delegate->applicationDidFinishLaunching();
+    ASSERT_NE(welcome(), nullptr);
+    EXPECT_EQ(welcome()->missing(), (WelcomeView::Missing{true, true}));
+
+    accessibility.setTrusted(true);
+    ASSERT_TRUE(test::waitUntil([&] { return welcome()->accessibilityCard()->isHidden(); }, 3));
+    EXPECT_FALSE(welcome()->inputCard()->isHidden());
+    EXPECT_TRUE(delegate->trustPolling());
+    EXPECT_FALSE(delegate->tap().isRunning());
+
+    giveInputAccess();
 }
 
 TEST_F(AppDelegateTest, HoldingTheTriggerShowsTheSheetAndReleasingDismissesIt) {

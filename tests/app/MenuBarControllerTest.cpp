@@ -5,6 +5,7 @@
 #include "UsageStore.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeGlobalInput.h"
 #include "platform/fake/FakeSettingsStore.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "scrape/ScrapeService.h"
@@ -106,12 +107,13 @@ protected:
     platform::FakeClock clock;
     platform::FakeAccessibility accessibility{clock};
     platform::FakeWorkspace workspace;
+    platform::FakeGlobalInput input;
     platform::FakeSettingsStore settings;
     IndexCache cache{dir / "indexes"};
     ScrapeService scraper{cache, workspace, accessibility, "org.pellam.Pellam"};
     UsageStore store{dir / "usage.json"};
     RecordingActions actions;
-    MenuBarController controller{store, scraper, actions, accessibility, settings};
+    MenuBarController controller{store, scraper, actions, accessibility, input, settings};
 };
 
 const std::vector<std::string> withoutAccess{
@@ -138,6 +140,48 @@ TEST_F(MenuBarControllerTest, WithoutAccessOffersOnlyToGrantItWhateverTheData) {
     }
     EXPECT_EQ(actions.calls,
               (std::vector<std::string>{"requestAccess", "checkForUpdates", "showSettings", "quit"}));
+}
+
+const std::vector<std::string> withoutInput{
+    "Pellam cannot read the keyboard and mouse (off)",
+    "Install Pellam's package, or join the “input” group and log in again (off)",
+    "---",
+    "Check for Updates…",
+    "Settings… [Ctrl+,]",
+    "Quit Pellam [Ctrl+Q]",
+};
+
+TEST_F(MenuBarControllerTest, WithTheKeyboardAndMouseWithheldItSaysHowToGetThemWhateverTheData) {
+    store.markLearned(editorID, "save");
+    frontmostWithCommands({MenuCommand("File", "Save", KeyCombo(KeyCombo::Modifiers::command, "S"))});
+
+    struct Case {
+        const char* what;
+        bool trusted;
+        bool input;
+        const std::vector<std::string>& menu;
+    };
+    const Case cases[] = {
+        {"the devices withheld", true, false, withoutInput},
+        {"accessibility missing as well: its items come first and are enough", false, false, withoutAccess},
+    };
+    for (const auto& c : cases) {
+        accessibility.setTrusted(c.trusted);
+        input.setAccess(c.input);
+        EXPECT_EQ(open(), c.menu) << c.what;
+    }
+    // Access given back: the full menu again.
+    accessibility.setTrusted(true);
+    input.setAccess(true);
+    EXPECT_EQ(open().at(3), "Shortcuts in Editor: 1 (off)");
+
+    QMenu menu;
+    MenuBarController::itemsWithoutInput(menu, &actions);
+    EXPECT_EQ(describe(menu), withoutInput);
+    for (const char* text : {"Check for Updates…", "Settings…", "Quit Pellam"}) {
+        find(menu, text)->trigger();
+    }
+    EXPECT_EQ(actions.calls, (std::vector<std::string>{"checkForUpdates", "showSettings", "quit"}));
 }
 
 TEST_F(MenuBarControllerTest, AQuietWeekWithNoAppInFrontShowsOneSeparatorBeforeTheHint) {
