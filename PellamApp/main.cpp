@@ -14,12 +14,17 @@
 #include "Log.h"
 #include "language/LanguageSelection.h"
 #include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/AtspiWorkspace.h"
+#include "platform/linux/DesktopSession.h"
+#include "platform/linux/EvdevGlobalInput.h"
 #include "platform/linux/EwmhWorkspace.h"
 #include "platform/linux/JournaldLogSink.h"
 #include "platform/linux/QtSettingsStore.h"
 #include "platform/linux/ScreenScaleWatcher.h"
+#include "platform/linux/SessionKeyboard.h"
 #include "platform/linux/XInputSource.h"
 #include "platform/linux/XkbKeyboardLayout.h"
+#include "platform/linux/XkbKeymapLayout.h"
 #include "shell/Pellam.h"
 #include "shell/TerminationSignals.h"
 
@@ -40,6 +45,66 @@ std::filesystem::path resourceFolder(const char* argv0) {
     return PELLAM_SOURCE_RESOURCES;
 }
 
+// The backends of one kind of session. An X11 session shares global input, the active window and the
+// keymap through the X server; a Wayland session shares none of them with other programs, so input comes
+// from the kernel's devices, the application in front from the accessibility bus and the keymap from
+// where the desktop keeps its settings. Pellam's own windows are X windows in both (XWayland in Wayland).
+struct SessionBackends {
+    std::unique_ptr<pellam::platform::GlobalInput> input;
+    std::unique_ptr<pellam::platform::Workspace> workspace;
+    std::unique_ptr<pellam::platform::KeyboardLayout> keyboardLayout;
+    pellam::platform::XInputSource* xInput = nullptr; // converts pointer positions; X11 only
+
+    static SessionBackends x11() {
+        SessionBackends backends;
+        auto input = std::make_unique<pellam::platform::XInputSource>();
+        backends.xInput = input.get();
+        backends.input = std::move(input);
+        backends.workspace = std::make_unique<pellam::platform::EwmhWorkspace>();
+        backends.keyboardLayout = std::make_unique<pellam::platform::XkbKeyboardLayout>();
+        return backends;
+    }
+
+    static SessionBackends wayland() {
+        auto keyboard = pellam::platform::SessionKeyboard::read();
+        if (!pellam::platform::XkbKeymap::compile(keyboard.names)) {
+            pellam::Log::error("keyboard layout \"" + keyboard.names.layout + "\" from " + keyboard.from +
+                               " cannot be compiled; reading keys as \"us\"");
+            keyboard = {{"us", "", ""}, "the default"};
+        } else {
+            pellam::Log::info("keyboard layout \"" + keyboard.names.layout + "\" from " + keyboard.from);
+        }
+        // "us" always compiles where xkeyboard-config is installed; without it no keymap does, and keys
+        // then carry no modifiers or texts.
+        auto keymap = pellam::platform::XkbKeymap::compile(keyboard.names);
+        auto layoutKeymap = pellam::platform::XkbKeymap::compile(keyboard.names);
+        SessionBackends backends;
+        backends.workspace = std::make_unique<pellam::platform::AtspiWorkspace>();
+        if (keymap && layoutKeymap) {
+            backends.input =
+                std::make_unique<pellam::platform::EvdevGlobalInput>(std::move(*keymap), chosenDevices());
+            backends.keyboardLayout =
+                std::make_unique<pellam::platform::XkbKeymapLayout>(std::move(*layoutKeymap));
+        }
+        return backends;
+    }
+
+    // PELLAM_INPUT_DEVICES: device nodes to read instead of every keyboard and mouse, separated by colons.
+    static std::vector<std::filesystem::path> chosenDevices() {
+        std::vector<std::filesystem::path> devices;
+        const char* chosen = std::getenv("PELLAM_INPUT_DEVICES");
+        std::string_view list = chosen ? chosen : "";
+        while (!list.empty()) {
+            const auto colon = list.find(':');
+            if (const auto device = list.substr(0, colon); !device.empty()) {
+                devices.emplace_back(device);
+            }
+            list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+        }
+        return devices;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -52,6 +117,19 @@ int main(int argc, char** argv) {
     // The journal, unless PELLAM_LOG=stderr asks for the terminal (the log's default).
     if (const char* log = std::getenv("PELLAM_LOG"); !log || std::string_view(log) != "stderr") {
         pellam::Log::setSink(std::make_unique<pellam::platform::JournaldLogSink>());
+    }
+
+    const bool wayland =
+        pellam::platform::DesktopSession::kind() == pellam::platform::DesktopSession::Kind::wayland;
+    if (wayland) {
+        // The sheet and the toasts are override-redirect X windows above every other: XWayland shows them.
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            std::cerr
+                << "pellam: this Wayland session runs no XWayland (DISPLAY is not set); Pellam shows its "
+                   "windows through it\n";
+            return 1;
+        }
     }
 
     QApplication application(argc, argv);
@@ -68,19 +146,26 @@ int main(int argc, char** argv) {
     pellam::LanguageSelection::setShared(&language);
 
     pellam::platform::AtspiAccessibility accessibility;
-    pellam::platform::XInputSource input;
-    pellam::platform::EwmhWorkspace workspace;
-    pellam::platform::XkbKeyboardLayout keyboardLayout;
+    auto backends = wayland ? SessionBackends::wayland() : SessionBackends::x11();
+    if (!backends.input || !backends.keyboardLayout) {
+        std::cerr << "pellam: no keyboard layout can be compiled (is xkb-data installed?)\n";
+        return 1;
+    }
+    auto* xInput = backends.xInput;
     // The desktop reports positions in device pixels, the program works in Qt's logical pixels: the
     // backends convert at their boundary with the screens as they are now.
     const pellam::platform::ScreenScaleWatcher screenScale({
         [&accessibility](const pellam::platform::ScreenScale& scale) { accessibility.setScreenScale(scale); },
-        [&input](const pellam::platform::ScreenScale& scale) { input.setScreenScale(scale); },
+        [xInput](const pellam::platform::ScreenScale& scale) {
+            if (xInput) {
+                xInput->setScreenScale(scale);
+            }
+        },
     });
 
     const std::vector<std::string> arguments(argv, argv + argc);
-    const int status =
-        pellam::Pellam::main(arguments, {accessibility, input, workspace, keyboardLayout, settings});
+    const int status = pellam::Pellam::main(
+        arguments, {accessibility, *backends.input, *backends.workspace, *backends.keyboardLayout, settings});
     pellam::LanguageSelection::setShared(nullptr);
     return status;
 }

@@ -38,8 +38,12 @@ void NudgeController::show(const std::string& title, const KeyCombo& combo, Nudg
     panel_->setContent([view](QPainter& painter) { view->paint(painter); });
     view_ = std::move(view);
 
-    const SheetPlacement::Point at = origin(size.width(), size.height(), OverlayPanel::visibleFrame(*screen),
-                                            OverlayPanel::mouseLocation());
+    const auto visible = OverlayPanel::visibleFrame(*screen);
+    // Where nobody knows the pointer's place, the toast takes the middle of the screen.
+    const auto pointer = OverlayPanel::mouseLocation();
+    const SheetPlacement::Point at = pointer
+                                         ? origin(size.width(), size.height(), visible, *pointer)
+                                         : SheetPlacement::centerOrigin(size.width(), size.height(), visible);
     panel_->setFrame({at.x, at.y, size.width(), size.height()});
     // A toast shown while the last one still fades out (a key press hides it and brings the graduation
     // toast in the same step) stays: the panel cancels the fade-out.

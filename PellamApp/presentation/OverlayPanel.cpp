@@ -167,14 +167,19 @@ bool OverlayPanel::isFadingOut() const {
 }
 
 QScreen* OverlayPanel::screenWithPointer() {
-    const QPoint pointer = QCursor::pos();
     const auto screens = QGuiApplication::screens();
-    for (QScreen* screen : screens) {
-        if (screen->geometry().contains(pointer)) {
-            return screen;
+    if (screens.isEmpty()) {
+        return nullptr;
+    }
+    if (pointerKnown()) {
+        const QPoint pointer = QCursor::pos();
+        for (QScreen* screen : screens) {
+            if (screen->geometry().contains(pointer)) {
+                return screen;
+            }
         }
     }
-    return screens.isEmpty() ? nullptr : screens.first();
+    return QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen() : screens.first();
 }
 
 SheetPlacement::Rect OverlayPanel::visibleFrame(const QScreen& screen) {
@@ -183,9 +188,20 @@ SheetPlacement::Rect OverlayPanel::visibleFrame(const QScreen& screen) {
                                        firstScreenHeight());
 }
 
-SheetPlacement::Point OverlayPanel::mouseLocation() {
+std::optional<SheetPlacement::Point> OverlayPanel::mouseLocation() {
+    if (!pointerKnown()) {
+        return std::nullopt;
+    }
     const QPoint pointer = QCursor::pos();
-    return {static_cast<double>(pointer.x()), firstScreenHeight() - pointer.y()};
+    return SheetPlacement::Point{static_cast<double>(pointer.x()), firstScreenHeight() - pointer.y()};
+}
+
+bool OverlayPanel::pointerKnown() {
+    // A Wayland session, as the login manager or the compositor announce it.
+    const QString session = qEnvironmentVariable("XDG_SESSION_TYPE");
+    const bool wayland =
+        session == "wayland" || (session != "x11" && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+    return !(wayland && QGuiApplication::platformName() == "xcb");
 }
 
 double OverlayPanel::firstScreenHeight() {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QPointer>
 #include <QWidget>
@@ -34,12 +35,13 @@ public:
     void dismiss(bool animated);
     bool isFadingOut() const;
 
-    // The screen under the mouse pointer, else the first screen; absent only without screens.
+    // The screen under the mouse pointer, else the primary screen; absent only without screens.
     static QScreen* screenWithPointer();
     // A screen's visible frame in bottom-left global coordinates.
     static SheetPlacement::Rect visibleFrame(const QScreen& screen);
-    // The mouse location in bottom-left global coordinates.
-    static SheetPlacement::Point mouseLocation();
+    // The mouse location in bottom-left global coordinates; absent where the program cannot know it: in a
+    // Wayland session its windows go through XWayland, which sees the pointer only over X windows.
+    static std::optional<SheetPlacement::Point> mouseLocation();
     // The height of the first screen, which turns top-left coordinates into bottom-left ones and back;
     // 0 without screens.
     static double firstScreenHeight();
@@ -48,6 +50,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static bool pointerKnown();
     Painter painter_;
     std::unique_ptr<QPropertyAnimation> fade_;
     bool fadingOut_ = false;

@@ -64,7 +64,12 @@ void SheetController::show() {
         origin = SheetPlacement::centerOrigin(width, height, visible);
         break;
     case SheetPosition::nearPointer:
-        origin = SheetPlacement::nearPointerOrigin(width, height, visible, OverlayPanel::mouseLocation());
+        // Where nobody knows the pointer's place, the middle of the screen is as near as any.
+        if (const auto pointer = OverlayPanel::mouseLocation()) {
+            origin = SheetPlacement::nearPointerOrigin(width, height, visible, *pointer);
+        } else {
+            origin = SheetPlacement::centerOrigin(width, height, visible);
+        }
         break;
     case SheetPosition::followWindow:
         origin =

@@ -603,10 +603,17 @@ AXResult<AXElementHandle> AtspiAccessibility::copyElementAtPosition(const AXElem
                    : device;
     };
 
-    // An open popup menu: the most recently selected item under the point.
+    // An open popup menu: the most recently selected item under the point, or the one still hovered when
+    // the point is unknown.
+    const bool unplaced = std::isnan(x) || std::isnan(y);
+    const auto now = AtspiSelectionTracker::Clock::now();
     for (const auto& item : tracker_.recentItems()) {
-        if (!item.extents.contains(device.x, device.y) && !item.extents.contains(x, y))
+        if (unplaced) {
+            if (item.deselectedAt && now - *item.deselectedAt > unplacedClickGrace)
+                continue;
+        } else if (!item.extents.contains(device.x, device.y) && !item.extents.contains(x, y)) {
             continue;
+        }
         std::optional<std::uint32_t> pid;
         once(
             calls, busDaemon, busDaemonPath, busDaemon, "GetConnectionUnixProcessID",
@@ -615,13 +622,15 @@ AXResult<AXElementHandle> AtspiAccessibility::copyElementAtPosition(const AXElem
         if (!pid)
             continue;
         const auto at = pointFor(item.busName, static_cast<std::int32_t>(*pid), nullptr);
-        if (!item.extents.contains(at.x, at.y))
+        if (!unplaced && !item.extents.contains(at.x, at.y))
             continue;
         auto app = std::make_shared<AtspiApplicationState>(static_cast<std::int32_t>(*pid));
         app->busName = item.busName;
         return {AXError::success, std::make_shared<AtspiElement>(AtspiElement::Kind::node, app, item.path)};
     }
 
+    if (unplaced)
+        return {AXError::noValue, nullptr};
     const auto pid = windows_.pidAt(device.x, device.y);
     if (!pid)
         return {AXError::noValue, nullptr};

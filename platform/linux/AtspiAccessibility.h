@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -28,6 +29,9 @@ class AtspiCalls;
 class AtspiAccessibility final : public Accessibility {
 public:
     static constexpr float defaultTimeout = 6.0f;
+    // How long a menu item answers a click without a place after it was deselected: the click that picks
+    // an item also closes its menu, and the menu may tell so before the click reaches us.
+    static constexpr std::chrono::milliseconds unplacedClickGrace{300};
 
     AtspiAccessibility();
     ~AtspiAccessibility() override;
@@ -40,6 +44,9 @@ public:
     AXResult<AXValue> copyAttributeValue(const AXElementHandle& element, std::string_view name) override;
     AXResult<std::int64_t> attributeValueCount(const AXElementHandle& element,
                                                std::string_view name) override;
+    // A point that is not a number (a click whose place nobody knows, as in a Wayland session) gives the
+    // menu item or menu title the toolkit marks as hovered, while its menu is open or just closed by the
+    // click.
     AXResult<AXElementHandle> copyElementAtPosition(const AXElementHandle& systemWide, float x,
                                                     float y) override;
     AXResult<std::int32_t> pid(const AXElementHandle& element) override;

@@ -172,6 +172,35 @@ std::optional<XkbKeymap::Names> XkbSessionNames::sway(std::string_view config) {
             setting(trimmed(rest));
         }
     }
+    if (names.layout.empty() && names.variant.empty() && names.options.empty()) {
+        return std::nullopt;
+    }
+    // Options alone keep the layout Sway starts with.
+    if (names.layout.empty()) {
+        names.layout = "us";
+    }
+    return names;
+}
+
+std::optional<XkbKeymap::Names> XkbSessionNames::system(std::string_view defaultKeyboard) {
+    std::istringstream lines{std::string(defaultKeyboard)};
+    XkbKeymap::Names names;
+    for (std::string line; std::getline(lines, line);) {
+        line = trimmed(line.substr(0, line.find('#')));
+        const auto equals = line.find('=');
+        if (equals == std::string::npos) {
+            continue;
+        }
+        const std::string key = trimmed(std::string_view(line).substr(0, equals));
+        const std::string value = unquoted(trimmed(std::string_view(line).substr(equals + 1)));
+        if (key == "XKBLAYOUT") {
+            names.layout = value;
+        } else if (key == "XKBVARIANT") {
+            names.variant = value;
+        } else if (key == "XKBOPTIONS") {
+            names.options = value;
+        }
+    }
     if (names.layout.empty()) {
         return std::nullopt;
     }

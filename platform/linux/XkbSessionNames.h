@@ -24,6 +24,9 @@ public:
     // Sway: xkb_layout, xkb_variant and xkb_options of an "input" block (or line) for every device
     // ("*") or for keyboards ("type:keyboard").
     static std::optional<XkbKeymap::Names> sway(std::string_view config);
+    // The system's keyboard (/etc/default/keyboard: XKBLAYOUT, XKBVARIANT, XKBOPTIONS), which GNOME falls
+    // back to when the user chose no input source.
+    static std::optional<XkbKeymap::Names> system(std::string_view defaultKeyboard);
     // XKB_DEFAULT_LAYOUT, XKB_DEFAULT_VARIANT and XKB_DEFAULT_OPTIONS, which every compositor honours.
     static std::optional<XkbKeymap::Names>
     environment(const std::function<const char*(const char*)>& variable = [](const char* name) {

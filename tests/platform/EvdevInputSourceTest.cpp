@@ -1,7 +1,9 @@
 #include "platform/linux/EvdevInputSource.h"
+#include "platform/linux/EvdevGlobalInput.h"
 #include "platform/linux/UdevInputDevices.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -110,6 +112,35 @@ TEST_F(InputDevicesTest, UdevOpensTheMachinesInputDevicesOnceEach) {
         EXPECT_EQ(source.deviceCount(), static_cast<std::size_t>(first.opened)) << "opened twice";
     }
     EXPECT_EQ(source.deviceCount(), 0u) << "the devices go with their finder";
+}
+
+// Devices named by the user (or a test): a pipe that speaks their records is read like one, and its
+// writer may come and go without ending it; a name that is not there opens nothing and withholds nothing.
+TEST_F(InputDevicesTest, ReadsTheDevicesItIsGivenInsteadOfSearching) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("pellam-input-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto pipe = folder / "keyboard";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    {
+        auto keymap = XkbKeymap::compile({"us", "", ""});
+        ASSERT_TRUE(keymap);
+        EvdevGlobalInput input(std::move(*keymap), {folder / "missing", pipe});
+        std::vector<InputEvent> seen;
+        ASSERT_TRUE(input.start([&](const InputEvent& event) { seen.push_back(event); }));
+        EXPECT_TRUE(input.hasAccess());
+
+        for (int writer = 0; writer < 2; ++writer) {
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            send(fd, KEY_LEFTCTRL, writer == 0 ? 1 : 0);
+            ::close(fd);
+            ASSERT_TRUE(runUntil([&] { return seen.size() == static_cast<std::size_t>(writer + 1); }));
+        }
+        EXPECT_EQ(seen[0].flags, ModifierFlag::control);
+        EXPECT_EQ(seen[1].flags, 0u);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

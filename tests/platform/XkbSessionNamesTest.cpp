@@ -55,6 +55,15 @@ TEST(XkbSessionNames, ReadsEachDesktopsKeyboardSettings) {
              "# input * xkb_layout gb\ninput * xkb_layout es\ninput * xkb_options 'lv3:ralt_switch'\n"),
          "es |  | lv3:ralt_switch"},
         {"Sway: no layout", XkbSessionNames::sway("output * bg #000000 solid_color\n"), "none"},
+        {"Sway: options alone keep the default layout",
+         XkbSessionNames::sway("input type:keyboard {\n    xkb_options ctrl:nocaps\n}\n"),
+         "us |  | ctrl:nocaps"},
+        // Debian's /etc/default/keyboard, as the installer writes it.
+        {"System: keyboard file",
+         XkbSessionNames::system("# KEYBOARD CONFIGURATION FILE\nXKBMODEL=\"pc105\"\nXKBLAYOUT=\"fr\"\n"
+                                 "XKBVARIANT=\"\"\nXKBOPTIONS=\"compose:ralt\"\nBACKSPACE=\"guess\"\n"),
+         "fr |  | compose:ralt"},
+        {"System: no layout", XkbSessionNames::system("XKBMODEL=pc105\n"), "none"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(describe(c.read), c.expected) << c.name;
