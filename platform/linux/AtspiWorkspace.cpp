@@ -45,17 +45,6 @@ constexpr std::uint32_t roleAlert = 2;
 constexpr std::uint32_t roleDialog = 16;
 constexpr std::uint32_t roleWindow = 69;
 
-// The locale that names are shown in, as the C library would pick it for messages.
-std::string namesLocale() {
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') {
-            return value;
-        }
-    }
-    return {};
-}
-
 bool isWindowRole(std::uint32_t role) {
     return role == atspi::roleFrame || role == roleDialog || role == roleWindow || role == roleAlert;
 }
@@ -323,29 +312,9 @@ RunningApplication AtspiWorkspace::describe(std::int32_t pid, const Registered& 
     if (!registered.names.empty()) {
         identity.windowInstance = registered.names.front();
     }
-    if (const auto executable = ProcessInfo::executable(pid)) {
-        identity.executable = executable->filename().string();
-    }
-    RunningApplication app;
-    app.pid = pid;
-    app.regular = registered.regular;
-    std::optional<DesktopEntry> entry;
-    {
-        std::lock_guard lock(entriesMutex_);
-        entry = entries_.match(identity);
-    }
-    if (entry) {
-        app.bundleID = entry->id();
-        app.name = entry->name(namesLocale());
-        app.icon = entry->icon();
-    } else {
-        app.bundleID = identity.windowInstance;
-    }
-    if (app.name.empty()) {
-        app.name = app.bundleID;
-    }
-    app.bundleVersion = ProcessInfo::buildIdentity(pid);
-    return app;
+    const std::string fallbackID = identity.windowInstance;
+    std::lock_guard lock(entriesMutex_);
+    return entries_.describe(pid, std::move(identity), fallbackID, registered.regular);
 }
 
 // The listener thread.

@@ -1,5 +1,7 @@
 #include "DesktopEntries.h"
 
+#include "ProcessInfo.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -138,6 +140,43 @@ void DesktopEntries::refresh() {
             }
         }
     }
+}
+
+namespace {
+
+// The locale that names are shown in, as the C library would pick it for messages.
+std::string messagesLocale() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return value;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+RunningApplication DesktopEntries::describe(std::int32_t pid, Identity identity,
+                                            const std::string& fallbackID, bool regular) {
+    RunningApplication app;
+    app.pid = pid;
+    app.regular = regular;
+    if (const auto executable = ProcessInfo::executable(pid)) {
+        identity.executable = executable->filename().string();
+    }
+    if (const auto entry = match(identity)) {
+        app.bundleID = entry->id();
+        app.name = entry->name(messagesLocale());
+        app.icon = entry->icon();
+    } else {
+        app.bundleID = fallbackID;
+    }
+    if (app.name.empty()) {
+        app.name = app.bundleID;
+    }
+    app.bundleVersion = ProcessInfo::buildIdentity(pid);
+    return app;
 }
 
 } // namespace pellam::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesktopEntry.h"
+#include "platform/Workspace.h"
 
 #include <filesystem>
 #include <optional>
@@ -37,6 +38,12 @@ public:
     // settings dialog or helper does not name it.
     // Entries of earlier data directories hide those of later ones with the same id.
     std::optional<DesktopEntry> match(const Identity& identity);
+
+    // The running process as the desktop shows it: its entry's id, name in the user's language and icon,
+    // else `fallbackID` for id and name. The executable is read from the process; the program's build
+    // identity is its version.
+    RunningApplication describe(std::int32_t pid, Identity identity, const std::string& fallbackID,
+                                bool regular);
 
 private:
     void refresh();

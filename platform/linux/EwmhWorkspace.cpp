@@ -15,17 +15,6 @@
 namespace pellam::platform {
 namespace {
 
-// The locale that names are shown in, as the C library would pick it for messages.
-std::string messagesLocale() {
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') {
-            return value;
-        }
-    }
-    return {};
-}
-
 // The managed windows bottom to top, as the window manager stacks them; empty when it does not say.
 std::vector<std::uint32_t> stackingOrder(EwmhConnection& x) {
     auto* connection = x.raw();
@@ -260,24 +249,8 @@ EwmhConnection* EwmhWorkspace::connection() {
 
 RunningApplication EwmhWorkspace::describe(std::int32_t pid, DesktopEntries::Identity identity,
                                            bool regular) {
-    RunningApplication app;
-    app.pid = pid;
-    app.regular = regular;
-    if (const auto executable = ProcessInfo::executable(pid)) {
-        identity.executable = executable->filename().string();
-    }
-    if (const auto entry = entries_.match(identity)) {
-        app.bundleID = entry->id();
-        app.name = entry->name(messagesLocale());
-        app.icon = entry->icon();
-    } else {
-        app.bundleID = identity.windowClass;
-    }
-    if (app.name.empty()) {
-        app.name = app.bundleID;
-    }
-    app.bundleVersion = ProcessInfo::buildIdentity(pid);
-    return app;
+    const std::string windowClass = identity.windowClass;
+    return entries_.describe(pid, std::move(identity), windowClass, regular);
 }
 
 } // namespace pellam::platform

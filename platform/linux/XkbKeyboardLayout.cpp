@@ -1,6 +1,7 @@
 #include "XkbKeyboardLayout.h"
 
 #include "MacKeyCodeTable.h"
+#include "XkbKeymap.h"
 
 #include <xcb/xcb.h>
 // xcb's XKB header names a field "explicit", which C++ reserves.
@@ -50,17 +51,7 @@ std::optional<std::string> XkbKeyboardLayout::text(std::int64_t keyCode) {
     if (layout == XKB_LAYOUT_INVALID) {
         return std::nullopt;
     }
-    const xkb_keysym_t* symbols = nullptr;
-    if (xkb_keymap_key_get_syms_by_level(keymap_.get(), *xKeyCode, layout, 0, &symbols) < 1) {
-        return std::nullopt;
-    }
-    // Dead keys and keys such as Shift have no text of their own.
-    char utf8[16] = {};
-    const int size = xkb_keysym_to_utf8(symbols[0], utf8, sizeof utf8);
-    if (size <= 1) {
-        return std::nullopt;
-    }
-    return std::string(utf8, static_cast<std::size_t>(size - 1));
+    return XkbKeymap::text(keymap_.get(), *xKeyCode, layout);
 }
 
 bool XkbKeyboardLayout::connect() {

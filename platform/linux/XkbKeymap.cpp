@@ -29,4 +29,17 @@ std::optional<XkbKeymap> XkbKeymap::compile(const Names& names) {
     return result;
 }
 
+std::optional<std::string> XkbKeymap::text(xkb_keymap* keymap, std::uint32_t keyCode, std::uint32_t layout) {
+    const xkb_keysym_t* symbols = nullptr;
+    if (keymap == nullptr || xkb_keymap_key_get_syms_by_level(keymap, keyCode, layout, 0, &symbols) < 1) {
+        return std::nullopt;
+    }
+    char utf8[16] = {};
+    const int size = xkb_keysym_to_utf8(symbols[0], utf8, sizeof utf8);
+    if (size <= 1) {
+        return std::nullopt;
+    }
+    return std::string(utf8, static_cast<std::size_t>(size - 1));
+}
+
 } // namespace pellam::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ public:
     static std::optional<XkbKeymap> compile(const Names& names);
 
     xkb_keymap* get() const { return keymap_.get(); }
+
+    // The text of the key's first shift level in the layout (group) given; absent for dead keys and keys
+    // such as Shift that have no text of their own.
+    static std::optional<std::string> text(xkb_keymap* keymap, std::uint32_t keyCode, std::uint32_t layout);
 
 private:
     struct Free {
