@@ -74,8 +74,7 @@ struct SessionBackends {
         } else {
             pellam::Log::info("keyboard layout \"" + keyboard.names.layout + "\" from " + keyboard.from);
         }
-        // "us" always compiles where xkeyboard-config is installed; without it no keymap does, and keys
-        // then carry no modifiers or texts.
+        // "us" compiles wherever xkeyboard-config is installed; without it nothing does, and main says so.
         auto keymap = pellam::platform::XkbKeymap::compile(keyboard.names);
         auto layoutKeymap = pellam::platform::XkbKeymap::compile(keyboard.names);
         SessionBackends backends;
