@@ -1,6 +1,8 @@
 #include "AtspiKeyBinding.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <utility>
 
 #include <QKeySequence>
@@ -35,14 +37,18 @@ constexpr std::array<std::pair<std::string_view, std::int64_t>, 32> namedKeys{{
     {"Down", 125},    {"Up", 126},
 }};
 
+// GTK reads modifier names in any case: menus write "<Primary>", shortcuts windows "<ctrl>".
 std::optional<std::int64_t> modifierBit(std::string_view name) {
-    if (name == "Primary" || name == "Control" || name == "Ctrl" || name == "Ctl")
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    if (lower == "primary" || lower == "control" || lower == "ctrl" || lower == "ctl")
         return controlBit;
-    if (name == "Alt" || name == "Mod1")
+    if (lower == "alt" || lower == "mod1")
         return optionBit;
-    if (name == "Shift" || name == "Shft")
+    if (lower == "shift" || lower == "shft")
         return shiftBit;
-    if (name == "Super" || name == "Meta" || name == "Mod4")
+    if (lower == "super" || lower == "meta" || lower == "mod4")
         return 0; // command: the absence of the no-command bit
     return std::nullopt;
 }

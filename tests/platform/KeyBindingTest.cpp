@@ -41,6 +41,10 @@ TEST(AtspiKeyBinding, AcceleratorsBecomeTheShortcutsMenusShow) {
         {";;<Primary>Left", "⌃←"},
         {";;<Primary>Insert", "⌃Insert"},
         {";;Help", "Help"},
+        // Shortcuts windows write the modifiers in lower case, as GTK also reads them.
+        {";;<control><shift>n", "⌃⇧N"},
+        {";;<ctrl>question", "⌃?"},
+        {";;<ctrl><alt>Page_Down", "⌃⌥⇟"},
         // No accelerator: a mnemonic alone is no shortcut.
         {"f;<Alt>f;", ""},
         {"", ""},
