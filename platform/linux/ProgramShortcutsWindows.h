@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/ShortcutsWindows.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace pellam::platform {
+
+// The shortcuts windows programs carry in their GLib resource bundles: in the ELF sections of the
+// executable and of the libraries it maps that are not the system's toolkits, a builder file that holds a
+// GtkShortcutsWindow. Titles translate through the program's own gettext catalog: the domain the file
+// names, else the executable's name, looked up beside the program (../share/locale) and in the system's
+// locale folder.
+class ProgramShortcutsWindows : public ShortcutsWindows {
+public:
+    // Empty: beside the program, then /usr/share/locale.
+    explicit ProgramShortcutsWindows(std::vector<std::filesystem::path> localeFolders = {});
+
+    std::vector<Group> read(std::int32_t pid, const std::vector<std::string>& languages) override;
+
+    // Caps on what is read from a program: a bundle section and a builder file larger than these are not
+    // those of a shortcuts window worth showing.
+    static constexpr std::uint64_t largestBundle = 64 << 20;
+    static constexpr std::size_t largestWindow = 1 << 20;
+
+private:
+    std::vector<std::filesystem::path> localeFolders_;
+};
+
+} // namespace pellam::platform

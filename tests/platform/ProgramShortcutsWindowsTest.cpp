@@ -1,0 +1,48 @@
+#include "platform/linux/ProgramShortcutsWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace pellam::platform {
+namespace {
+
+std::vector<std::string> describe(const std::vector<ShortcutsWindows::Group>& groups) {
+    std::vector<std::string> lines;
+    for (const auto& group : groups) {
+        lines.push_back(group.title);
+        for (const auto& shortcut : group.shortcuts) {
+            lines.push_back("  " + shortcut.title + " = " + shortcut.character.value_or("?") + " " +
+                            std::to_string(shortcut.modifiers));
+        }
+    }
+    return lines;
+}
+
+// A program whose library carries the window: found once the library is mapped, titled in the language
+// asked for where the program's catalog has a translation, as written elsewhere, and with its keys in the
+// menus' form (modifier mask: shift 1, control 4, no command 8).
+TEST(ProgramShortcutsWindows, ReadsTheWindowOfTheLibrariesAProgramMaps) {
+    ProgramShortcutsWindows windows({PELLAM_SHORTCUTS_LOCALE});
+    EXPECT_TRUE(windows.read(::getpid(), {"de"}).empty()) << "nothing of the kind is mapped yet";
+
+    void* library = ::dlopen(PELLAM_SHORTCUTS_FIXTURE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    EXPECT_EQ(describe(windows.read(::getpid(), {"de_DE.UTF-8"})),
+              (std::vector<std::string>{"Dokumente", "  Neues Fenster = n 12", "  Save as = s 13",
+                                        "  Öffnen = o 12", "Help", "  Keyboard shortcuts = ? 12"}));
+    EXPECT_EQ(describe(windows.read(::getpid(), {"fr", "C"})),
+              (std::vector<std::string>{"Documents", "  New window = n 12", "  Save as = s 13",
+                                        "  Open = o 12", "Help", "  Keyboard shortcuts = ? 12"}));
+    ::dlclose(library);
+
+    EXPECT_TRUE(windows.read(0, {"de"}).empty());
+    EXPECT_TRUE(windows.read(999999999, {"de"}).empty()) << "a process that is gone";
+}
+
+} // namespace
+} // namespace pellam::platform
