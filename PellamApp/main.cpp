@@ -67,16 +67,19 @@ struct SessionBackends {
 
     static SessionBackends wayland() {
         auto keyboard = pellam::platform::SessionKeyboard::read();
-        if (!pellam::platform::XkbKeymap::compile(keyboard.names)) {
+        auto keymap = pellam::platform::XkbKeymap::compile(keyboard.names);
+        if (!keymap) {
             pellam::Log::error("keyboard layout \"" + keyboard.names.layout + "\" from " + keyboard.from +
                                " cannot be compiled; reading keys as \"us\"");
             keyboard = {{"us", "", ""}, "the default"};
+            // "us" compiles wherever xkeyboard-config is installed; without it nothing does, and main
+            // says so.
+            keymap = pellam::platform::XkbKeymap::compile(keyboard.names);
         } else {
             pellam::Log::info("keyboard layout \"" + keyboard.names.layout + "\" from " + keyboard.from);
         }
-        // "us" compiles wherever xkeyboard-config is installed; without it nothing does, and main says so.
-        auto keymap = pellam::platform::XkbKeymap::compile(keyboard.names);
-        auto layoutKeymap = pellam::platform::XkbKeymap::compile(keyboard.names);
+        // The input source and the key texts each keep a keymap of their own.
+        auto layoutKeymap = keymap ? pellam::platform::XkbKeymap::compile(keyboard.names) : std::nullopt;
         SessionBackends backends;
         backends.workspace = std::make_unique<pellam::platform::AtspiWorkspace>();
         if (keymap && layoutKeymap) {
