@@ -23,6 +23,7 @@
 #include "platform/linux/ScreenScaleWatcher.h"
 #include "platform/linux/SessionKeyboard.h"
 #include "platform/linux/XInputSource.h"
+#include "platform/linux/ProgramShortcutsWindows.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 #include "platform/linux/XkbKeymapLayout.h"
 #include "shell/Pellam.h"
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
     pellam::LanguageSelection::setShared(&language);
 
     pellam::platform::AtspiAccessibility accessibility;
+    pellam::platform::ProgramShortcutsWindows shortcutsWindows;
     auto backends = wayland ? SessionBackends::wayland() : SessionBackends::x11();
     if (!backends.input || !backends.keyboardLayout) {
         std::cerr << "pellam: no keyboard layout can be compiled (is xkb-data installed?)\n";
@@ -167,7 +169,8 @@ int main(int argc, char** argv) {
 
     const std::vector<std::string> arguments(argv, argv + argc);
     const int status = pellam::Pellam::main(
-        arguments, {accessibility, *backends.input, *backends.workspace, *backends.keyboardLayout, settings});
+        arguments,
+        {accessibility, *backends.input, *backends.workspace, *backends.keyboardLayout, settings, shortcutsWindows});
     pellam::LanguageSelection::setShared(nullptr);
     return status;
 }

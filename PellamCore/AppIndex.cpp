@@ -246,6 +246,10 @@ Json AppIndex::toJson() const {
     json["unreadableMenus"] = unreadableMenus;
     json["truncated"] = truncated;
     json["scrapedAt"] = scrapedAt.sinceReference();
+    if (fromShortcutsWindow) {
+        json["fromShortcutsWindow"] = true;
+        json["titleLanguages"] = titleLanguages;
+    }
     return json;
 }
 
@@ -296,6 +300,21 @@ std::optional<AppIndex> AppIndex::fromJson(const Json& json) {
     if (!std::isfinite(seconds))
         return std::nullopt;
     index.scrapedAt = Date(seconds);
+
+    if (const auto window = json.find("fromShortcutsWindow"); window != json.end()) {
+        if (!window->is_boolean())
+            return std::nullopt;
+        index.fromShortcutsWindow = window->get<bool>();
+    }
+    if (const auto languages = json.find("titleLanguages"); languages != json.end()) {
+        if (!languages->is_array())
+            return std::nullopt;
+        for (const Json& element : *languages) {
+            if (!element.is_string())
+                return std::nullopt;
+            index.titleLanguages.push_back(element.get<std::string>());
+        }
+    }
     return index;
 }
 
@@ -327,6 +346,15 @@ std::string AppIndex::encode() const {
     out.boolean(truncated);
     out.key("scrapedAt");
     out.number(scrapedAt.sinceReference());
+    if (fromShortcutsWindow) {
+        out.key("fromShortcutsWindow");
+        out.boolean(true);
+        out.key("titleLanguages");
+        out.beginArray();
+        for (const std::string& language : titleLanguages)
+            out.string(language);
+        out.endArray();
+    }
     out.endObject();
     return out.take();
 }
@@ -347,6 +375,9 @@ std::optional<AppIndex> AppIndex::decode(std::string_view bytes) {
         Field unreadable = Field::missing;
         Field truncated = Field::missing;
         Field scrapedAt = Field::missing;
+        // Optional: missing in files written before the program read shortcuts windows.
+        Field fromShortcutsWindow = Field::valid;
+        Field titleLanguages = Field::valid;
         std::string name;
         while (in.nextMember(name)) {
             if (name == "bundleID") {
@@ -365,6 +396,14 @@ std::optional<AppIndex> AppIndex::decode(std::string_view bytes) {
                     in.skipValue();
                 else if (in.readBoolean(index.truncated))
                     truncated = Field::valid;
+            } else if (name == "fromShortcutsWindow") {
+                fromShortcutsWindow = Field::invalid;
+                if (in.peek() != JsonReader::Type::boolean)
+                    in.skipValue();
+                else if (in.readBoolean(index.fromShortcutsWindow))
+                    fromShortcutsWindow = Field::valid;
+            } else if (name == "titleLanguages") {
+                titleLanguages = readStrings(in, index.titleLanguages);
             } else if (name == "scrapedAt") {
                 // Any JSON number, integer or not; the reader refuses one beyond the range of a double.
                 scrapedAt = Field::invalid;
@@ -381,7 +420,8 @@ std::optional<AppIndex> AppIndex::decode(std::string_view bytes) {
         }
         if (!in.finish())
             return std::nullopt;
-        if (!allValid({bundleID, appName, bundleVersion, commands, unreadable, truncated, scrapedAt}))
+        if (!allValid({bundleID, appName, bundleVersion, commands, unreadable, truncated, scrapedAt,
+                       fromShortcutsWindow, titleLanguages}))
             return std::nullopt;
         return index;
     } catch (const std::exception&) {

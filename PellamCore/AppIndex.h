@@ -47,6 +47,11 @@ struct AppIndex {
     std::vector<std::string> unreadableMenus;
     bool truncated = false;
     Date scrapedAt;
+    // The commands come from the window of shortcuts the application ships rather than from its menus;
+    // `titleLanguages` are the languages its titles were asked for, best first. Stored only when set, so
+    // files written before either existed still read.
+    bool fromShortcutsWindow = false;
+    std::vector<std::string> titleLanguages;
 };
 
 } // namespace pellam

@@ -28,6 +28,7 @@
 #include "platform/fake/FakeSettingsStore.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/EwmhWorkspace.h"
+#include "platform/linux/ProgramShortcutsWindows.h"
 #include "platform/linux/XInputSource.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 #include "presentation/OverlayPanel.h"
@@ -146,8 +147,9 @@ int run(int argc, char** argv) {
     platform::EwmhWorkspace workspace;
     platform::XkbKeyboardLayout layout;
     platform::FakeSettingsStore settings;
-    AppDelegate delegate({accessibility, input, workspace, layout, settings},
-                         {dir / "usage.json", dir / "indexes", "org.pellam.Pellam"});
+    platform::ProgramShortcutsWindows shortcutsWindows;
+    AppDelegate delegate({accessibility, input, workspace, layout, settings, shortcutsWindows},
+                         {dir / "usage.json", dir / "indexes", "org.pellam.Pellam", {}});
     delegate.applicationDidFinishLaunching();
     if (!pumpUntil(
             [&] { return delegate.scraper().index() && !delegate.scraper().index()->commands.empty(); },

@@ -13,6 +13,7 @@
 #include "IndexCache.h"
 #include "UsageStore.h"
 #include "platform/fake/FakeAccessibility.h"
+#include "platform/fake/FakeShortcutsWindows.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSettingsStore.h"
 #include "platform/fake/FakeWorkspace.h"
@@ -71,7 +72,8 @@ void SheetFromTimerToScreen(benchmark::State& state) {
     UsageStore store{dir / "usage.json"};
     workspace.launch({editorPID, "org.example.Editor", "Editor", "", "1", true});
     workspace.activate(editorPID);
-    ScrapeService scraper{cache, workspace, accessibility, "org.pellam.Pellam"};
+    platform::FakeShortcutsWindows shortcutsWindows;
+    ScrapeService scraper{cache, workspace, accessibility, shortcutsWindows, "org.pellam.Pellam"};
     scraper.start();
     SheetController sheet{scraper, store, accessibility, settings};
     HoldDetector hold{settings};

@@ -148,7 +148,8 @@ void ClickResolver::handle(const EventTap::Signal& signal) {
 }
 
 void ClickResolver::resolve(const Release& release) {
-    if (!scraper_->index()) {
+    // An index from the application's shortcuts window has no menu behind it whose picks could be watched.
+    if (!scraper_->index() || scraper_->index()->fromShortcutsWindow) {
         return;
     }
     if (isActive_()) {

@@ -18,6 +18,7 @@
 
 #include "AXElement.h"
 #include "AppIndex.h"
+#include "Bundle.h"
 #include "Date.h"
 #include "MenuScraper.h"
 #include "PreviewOptions.h"
@@ -26,6 +27,7 @@
 #include "PreviewTargets.h"
 #include "SheetData.h"
 #include "SheetLayout.h"
+#include "ShortcutsWindowReader.h"
 #include "presentation/OverlayPanel.h"
 #include "view/SheetView.h"
 
@@ -123,8 +125,18 @@ void Preview::render(const platform::RunningApplication& app, const std::string&
     scraper.maxDepth = 4;
     scraper.maxItems = 4000;
     scraper.budget = 2.0;
+    ShortcutsWindowReader shortcutsWindow(platform.shortcutsWindows);
+    shortcutsWindow.languages = ShortcutsWindowReader::gettextNames(Bundle::userLanguagesFromEnvironment());
     const auto started = std::chrono::steady_clock::now();
     auto result = scraper.scrape(app.pid);
+    // As the running program does: an application whose menus give no shortcut shows its shortcuts window.
+    bool fromShortcutsWindow = false;
+    if (result.commands.empty()) {
+        if (auto commands = shortcutsWindow.read(app.pid); !commands.empty()) {
+            result = {std::move(commands), {}, result.visited, false};
+            fromShortcutsWindow = true;
+        }
+    }
     const std::int64_t ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
             .count();
@@ -143,6 +155,7 @@ void Preview::render(const platform::RunningApplication& app, const std::string&
     index.unreadableMenus = result.unreadableMenus;
     index.truncated = false;
     index.scrapedAt = Date::now();
+    index.fromShortcutsWindow = fromShortcutsWindow;
     auto sections = index.displaySections();
     const auto rows =
         std::accumulate(sections.begin(), sections.end(), std::size_t{0},
@@ -189,6 +202,7 @@ void Preview::render(const platform::RunningApplication& app, const std::string&
     measures.milliseconds = ms;
     measures.truncated = result.truncated;
     measures.unreadableMenus = result.unreadableMenus.size();
+    measures.fromShortcutsWindow = fromShortcutsWindow;
     measures.layout = layout;
     print(PreviewTable::format({name, std::to_string(result.commands.size()), std::to_string(rows),
                                 PreviewTable::scrapeCell(ms), std::to_string(layout.columns.size()),

@@ -31,6 +31,7 @@ public:
         std::int64_t milliseconds = 0;
         bool truncated = false;
         std::size_t unreadableMenus = 0;
+        bool fromShortcutsWindow = false; // the application's shortcuts window, not its menus
         SheetLayout::Result layout;
     };
 

@@ -17,6 +17,8 @@
 
 namespace pellam {
 
+using namespace std::string_literals;
+
 // The serial read queue: one thread that runs reads one at a time in submission order. Results go back
 // to the receiver's thread as queued calls. Ending it drops the reads still waiting, waits for the one
 // under way and stops every later delivery, so nothing reaches a receiver that is being destroyed.
@@ -88,9 +90,10 @@ std::string versionOf(const platform::RunningApplication& app) {
 } // namespace
 
 ScrapeService::ScrapeService(IndexCache& cache, platform::Workspace& workspace,
-                             platform::Accessibility& accessibility, std::string selfBundleID, Clock clock,
-                             QObject* parent)
-    : QObject(parent), scraper(accessibility, clock), cache_(&cache), workspace_(&workspace),
+                             platform::Accessibility& accessibility, platform::ShortcutsWindows& shortcutsWindows,
+                             std::string selfBundleID, Clock clock, QObject* parent)
+    : QObject(parent), scraper(accessibility, clock), shortcutsWindow(shortcutsWindows), cache_(&cache),
+      workspace_(&workspace),
       selfBundleID_(std::move(selfBundleID)), clock_(std::move(clock)),
       worker_(std::make_unique<Worker>(this, selfBundleID_ + ".scrape")) {}
 
@@ -176,25 +179,42 @@ void ScrapeService::activated(std::int32_t pid) {
     }
 
     const std::string version = versionOf(*app);
+    std::optional<std::vector<MenuCommand>> known;
     if (auto cached = cache_->anyIndex(app->bundleID)) {
-        const bool fresh = cached->bundleVersion == version && !cached->truncated &&
-                           clock_() - cached->scrapedAt < staleAfter;
+        const bool sameBuild = cached->bundleVersion == version;
+        const bool fresh = sameBuild && !cached->truncated && clock_() - cached->scrapedAt < staleAfter;
+        // The menus are asked again as for any application, but a shortcuts window cannot change without
+        // the program changing.
+        if (!app->bundleVersion.empty() && sameBuild && cached->fromShortcutsWindow && cached->titleLanguages == shortcutsWindow.languages) {
+            known = cached->commands;
+        }
         publishIndex(std::move(cached));
         if (fresh) {
             return;
         }
     }
     publishScraping(true);
-    submit(pid, app->bundleID, frontmost_->name, version);
+    submit(pid, app->bundleID, frontmost_->name, version, std::move(known));
 }
 
 void ScrapeService::submit(std::int32_t pid, const std::string& bundleID, const std::string& name,
-                           const std::string& version) {
+                           const std::string& version, std::optional<std::vector<MenuCommand>> known) {
     // The job owns copies of everything it needs and reaches the service only through the delivered call.
     Worker* worker = worker_.get();
-    worker->submit([this, worker, reader = scraper, clock = clock_, pid, bundleID, name, version] {
+    worker->submit([this, worker, reader = scraper, window = shortcutsWindow, clock = clock_, pid, bundleID, name,
+                    version, known = std::move(known)]() mutable {
         const auto began = std::chrono::steady_clock::now();
         MenuScraper::Result result = reader.scrape(pid);
+        bool fromWindow = false;
+        if (result.commands.empty()) {
+            auto commands = known ? std::move(*known) : window.read(pid);
+            if (!commands.empty()) {
+                result.commands = std::move(commands);
+                result.unreadableMenus.clear();
+                result.truncated = false;
+                fromWindow = true;
+            }
+        }
         const std::int64_t ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
                 .count();
@@ -206,6 +226,10 @@ void ScrapeService::submit(std::int32_t pid, const std::string& bundleID, const 
         index.unreadableMenus = std::move(result.unreadableMenus);
         index.truncated = result.truncated;
         index.scrapedAt = clock();
+        if (fromWindow) {
+            index.fromShortcutsWindow = true;
+            index.titleLanguages = window.languages;
+        }
         worker->deliver([this, index = std::move(index), pid, visited = result.visited, ms,
                          version]() mutable { finished(std::move(index), pid, visited, ms, version); });
     });
@@ -215,8 +239,8 @@ void ScrapeService::finished(AppIndex index, std::int32_t pid, std::int64_t visi
                              const std::string& version) {
     publishScraping(false);
     Log::info(index.appName + ": " + std::to_string(index.commands.size()) + " shortcuts from " +
-              std::to_string(visited) + " items in " + std::to_string(ms) + "ms" +
-              (index.truncated ? " (truncated)" : ""));
+              (index.fromShortcutsWindow ? "its shortcuts window"s : std::to_string(visited) + " items") + " in " +
+              std::to_string(ms) + "ms" + (index.truncated ? " (truncated)" : ""));
 
     // The user has moved on: a late result is neither shown nor kept.
     if (!frontmost_ || frontmost_->bundleID != index.bundleID) {

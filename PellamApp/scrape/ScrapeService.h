@@ -17,7 +17,9 @@
 #include "KeyCombo.h"
 #include "MenuCommand.h"
 #include "MenuScraper.h"
+#include "ShortcutsWindowReader.h"
 #include "platform/Accessibility.h"
+#include "platform/ShortcutsWindows.h"
 #include "platform/Workspace.h"
 
 class QTimer;
@@ -26,7 +28,9 @@ namespace pellam {
 
 // Keeps the index of the application in front current: follows activations, shows the cached index at
 // once, reads the menus again on its own worker thread when the cache is stale, retries incomplete reads
-// on a fixed schedule, and answers the coach's look-ups. Everything but the read runs on the thread that
+// on a fixed schedule, and answers the coach's look-ups. An application whose menus offer no shortcut is
+// indexed from the shortcuts window it ships, if it has one; that window is read once per build of the
+// program and language. Everything but the read runs on the thread that
 // created it (the main thread); the three published values change only there, each change announced by
 // its signal.
 class ScrapeService : public QObject {
@@ -49,7 +53,8 @@ public:
     // `selfBundleID`: activations of this program are ignored. The scraper's settings and clock are
     // those given; each read runs a copy of it on the worker thread.
     ScrapeService(IndexCache& cache, platform::Workspace& workspace, platform::Accessibility& accessibility,
-                  std::string selfBundleID, Clock clock = Date::now, QObject* parent = nullptr);
+                  platform::ShortcutsWindows& shortcutsWindows, std::string selfBundleID,
+                  Clock clock = Date::now, QObject* parent = nullptr);
     // Stops watching and waits for a running read to end (its result is dropped).
     ~ScrapeService() override;
 
@@ -69,8 +74,9 @@ public:
 
     std::vector<double> retryDelays{1.2, 3, 8, 20};
     double staleAfter = 120;
-    // The settings every read uses (timeouts, budget, limits).
+    // The settings every read uses (timeouts, budget, limits; the languages of shortcuts windows).
     MenuScraper scraper;
+    ShortcutsWindowReader shortcutsWindow;
 
 signals:
     void frontmostChanged();
@@ -83,8 +89,10 @@ signals:
 private:
     struct Worker;
     void activated(std::int32_t pid);
-    void submit(std::int32_t pid, const std::string& bundleID, const std::string& name,
-                const std::string& version);
+    // `known`: commands this build's shortcuts window gave before in the same languages, used in place of
+    // reading it again.
+    void submit(std::int32_t pid, const std::string& bundleID, const std::string& name, const std::string& version,
+                std::optional<std::vector<MenuCommand>> known = std::nullopt);
     void finished(AppIndex index, std::int32_t pid, std::int64_t visited, std::int64_t ms,
                   const std::string& version);
     void publishIndex(std::optional<AppIndex> index);

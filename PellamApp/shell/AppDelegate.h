@@ -39,6 +39,8 @@ public:
         std::filesystem::path usage;
         std::filesystem::path indexCache;
         std::string bundleID = "org.pellam.Pellam";
+        // The languages of titles read from applications' shortcuts windows, as gettext names them.
+        std::vector<std::string> titleLanguages;
     };
 
     AppDelegate(PlatformServices platform, Options options, QObject* parent = nullptr);

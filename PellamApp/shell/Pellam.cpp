@@ -8,8 +8,10 @@
 #include <QTimer>
 
 #include "AppDelegate.h"
+#include "Bundle.h"
 #include "Log.h"
 #include "Paths.h"
+#include "ShortcutsWindowReader.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 #include "preview/Preview.h"
@@ -56,7 +58,8 @@ int Pellam::main(const std::vector<std::string>& arguments, PlatformServices pla
         break;
     }
 
-    AppDelegate delegate(platform, {Paths::usage(), Paths::indexCache(), bundleID});
+    AppDelegate delegate(platform, {Paths::usage(), Paths::indexCache(), bundleID,
+                                    ShortcutsWindowReader::gettextNames(Bundle::userLanguagesFromEnvironment())});
     instance.onShowSettings = [&delegate] { delegate.showSettings(); };
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });

@@ -4,6 +4,7 @@
 #include "platform/GlobalInput.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/SettingsStore.h"
+#include "platform/ShortcutsWindows.h"
 #include "platform/Workspace.h"
 
 namespace pellam {
@@ -15,6 +16,7 @@ struct PlatformServices {
     platform::Workspace& workspace;
     platform::KeyboardLayout& keyboardLayout;
     platform::SettingsStore& settings;
+    platform::ShortcutsWindows& shortcutsWindows;
 };
 
 } // namespace pellam

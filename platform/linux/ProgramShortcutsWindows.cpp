@@ -3,6 +3,7 @@
 #include "AtspiKeyBinding.h"
 #include "ElfSections.h"
 #include "GResourceBundle.h"
+#include "Log.h"
 #include "MoCatalog.h"
 #include "ShortcutsWindow.h"
 
@@ -33,7 +34,12 @@ bool isSystemLibraryFolder(const std::filesystem::path& folder) {
     return folders.contains(folder);
 }
 
-// The program's executable, then the libraries it maps outside the system's library folders.
+bool isBundleFile(const std::filesystem::path& file) {
+    return file.extension() == ".gresource";
+}
+
+// The program's executable, then the libraries it maps outside the system's library folders and the
+// resource bundles it maps from files of their own (as GJS and Python programs load theirs).
 std::vector<std::filesystem::path> programFiles(std::int32_t pid) {
     const std::filesystem::path process = "/proc/" + std::to_string(pid);
     // Through the process's own link: it reaches the program even when the file was replaced since.
@@ -47,13 +53,29 @@ std::vector<std::filesystem::path> programFiles(std::int32_t pid) {
         }
         const std::filesystem::path file = line.substr(slash);
         const auto name = file.filename().string();
-        if (name.find(".so") == std::string::npos || isSystemLibraryFolder(file.parent_path()) ||
-            !seen.insert(file.string()).second) {
+        const bool library =
+            name.find(".so") != std::string::npos && !isSystemLibraryFolder(file.parent_path());
+        if (!(library || isBundleFile(file)) || !seen.insert(file.string()).second) {
             continue;
         }
         files.push_back(file);
     }
     return files;
+}
+
+// A whole file, when it is no larger than `limit`.
+std::optional<std::string> fileContents(const std::filesystem::path& file, std::uint64_t limit) {
+    std::ifstream in(file, std::ios::binary);
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (!in || error || size > limit) {
+        return std::nullopt;
+    }
+    std::string bytes(size, '\0');
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) {
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 bool mayBeShortcutsWindow(const std::string& path) {
@@ -62,35 +84,58 @@ bool mayBeShortcutsWindow(const std::string& path) {
            (name.find("shortcuts") != std::string::npos || name.find("help-overlay") != std::string::npos);
 }
 
-std::optional<ShortcutsWindow> windowIn(const std::filesystem::path& file) {
+} // namespace
+
+std::optional<ShortcutsWindow> ProgramShortcutsWindows::windowIn(const std::filesystem::path& file) {
+    if (isBundleFile(file)) {
+        const auto bytes = fileContents(file, largestBundle);
+        const auto bundle = bytes ? GResourceBundle::fromData(*bytes) : std::nullopt;
+        if (!bundle) {
+            Log::info("shortcuts window: the resource bundle " + file.string() +
+                      " is damaged, missing or too large");
+            return std::nullopt;
+        }
+        return windowIn(*bundle, file);
+    }
     const auto sections = ElfSections::read(file);
     if (!sections) {
+        Log::info("shortcuts window: " + file.string() + " cannot be read as a program");
         return std::nullopt;
     }
     for (const auto& section : *sections) {
         if (!section.name.starts_with(".gresource.")) {
             continue;
         }
-        const auto bytes = ElfSections::contents(file, section, ProgramShortcutsWindows::largestBundle);
+        const auto bytes = ElfSections::contents(file, section, largestBundle);
         const auto bundle = bytes ? GResourceBundle::fromData(*bytes) : std::nullopt;
         if (!bundle) {
+            Log::info("shortcuts window: the resource bundle " + section.name + " of " + file.string() +
+                      " is damaged, missing or too large");
             continue;
         }
-        for (const auto& path : bundle->files()) {
-            if (!mayBeShortcutsWindow(path)) {
-                continue;
-            }
-            const auto text = bundle->file(path, ProgramShortcutsWindows::largestWindow);
-            if (auto window = text ? ShortcutsWindow::parse(*text) : std::nullopt;
-                window && !window->groups().empty()) {
-                return window;
-            }
+        if (auto window = windowIn(*bundle, file)) {
+            return window;
         }
     }
     return std::nullopt;
 }
 
-} // namespace
+std::optional<ShortcutsWindow> ProgramShortcutsWindows::windowIn(const GResourceBundle& bundle,
+                                                                 const std::filesystem::path& file) {
+    for (const auto& path : bundle.files()) {
+        if (!mayBeShortcutsWindow(path)) {
+            continue;
+        }
+        const auto text = bundle.file(path, largestWindow);
+        if (auto window = text ? ShortcutsWindow::parse(*text) : std::nullopt;
+            window && !window->groups().empty()) {
+            return window;
+        }
+        Log::info("shortcuts window: " + path + " in " + file.string() +
+                  " is too large or not a window of shortcuts");
+    }
+    return std::nullopt;
+}
 
 ProgramShortcutsWindows::ProgramShortcutsWindows(std::vector<std::filesystem::path> localeFolders)
     : localeFolders_(std::move(localeFolders)) {}

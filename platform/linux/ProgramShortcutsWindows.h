@@ -1,23 +1,29 @@
 #pragma once
 
+#include "GResourceBundle.h"
+#include "ShortcutsWindow.h"
 #include "platform/ShortcutsWindows.h"
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace pellam::platform {
 
 // The shortcuts windows programs carry in their GLib resource bundles: in the ELF sections of the
-// executable and of the libraries it maps that are not the system's toolkits, a builder file that holds a
-// GtkShortcutsWindow. Titles translate through the program's own gettext catalog: the domain the file
-// names, else the executable's name, looked up beside the program (../share/locale) and in the system's
-// locale folder.
+// executable and of the libraries it maps that are not the system's toolkits, or in bundle files it maps,
+// a builder file that holds a GtkShortcutsWindow. Titles translate through the program's own gettext catalog:
+// the domain the file names, else the executable's name, looked up beside the program (../share/locale) and
+// in the system's locale folder.
 class ProgramShortcutsWindows : public ShortcutsWindows {
 public:
     // Empty: beside the program, then /usr/share/locale.
     explicit ProgramShortcutsWindows(std::vector<std::filesystem::path> localeFolders = {});
 
     std::vector<Group> read(std::int32_t pid, const std::vector<std::string>& languages) override;
+    // The first shortcuts window in the bundles of one program file; a file, bundle or builder file that
+    // cannot be read is logged and passed over.
+    static std::optional<ShortcutsWindow> windowIn(const std::filesystem::path& file);
 
     // Caps on what is read from a program: a bundle section and a builder file larger than these are not
     // those of a shortcuts window worth showing.
@@ -25,6 +31,9 @@ public:
     static constexpr std::size_t largestWindow = 1 << 20;
 
 private:
+    static std::optional<ShortcutsWindow> windowIn(const GResourceBundle& bundle,
+                                                   const std::filesystem::path& file);
+
     std::vector<std::filesystem::path> localeFolders_;
 };
 

@@ -21,6 +21,7 @@
 #include "platform/fake/FakeGlobalInput.h"
 #include "platform/fake/FakeKeyboardLayout.h"
 #include "platform/fake/FakeSettingsStore.h"
+#include "platform/fake/FakeShortcutsWindows.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "scrape/ScrapeService.h"
 #include "settings/SettingsBehaviorCard.h"
@@ -71,10 +72,11 @@ protected:
     platform::FakeWorkspace workspace;
     platform::FakeKeyboardLayout keyboardLayout;
     platform::FakeSettingsStore settings;
+    platform::FakeShortcutsWindows shortcutsWindows;
     LanguageSelection language{Bundle(PELLAM_RESOURCES_DIR), settings};
     std::unique_ptr<AppDelegate> delegate = std::make_unique<AppDelegate>(
-        PlatformServices{accessibility, input, workspace, keyboardLayout, settings},
-        AppDelegate::Options{dir / "usage.json", dir / "indexes", "org.pellam.Pellam"});
+        PlatformServices{accessibility, input, workspace, keyboardLayout, settings, shortcutsWindows},
+        AppDelegate::Options{dir / "usage.json", dir / "indexes", "org.pellam.Pellam", {}});
 };
 
 TEST_F(AppDelegateWindowsTest, SettingsOpenOnceAndKeepTheirStateWhenClosedAndOpenedAgain) {

@@ -116,14 +116,16 @@ protected:
     }
 
     // The editor's index, fresh in the cache, so showing it reads nothing.
-    void showIndex() {
+    void showIndex(bool fromShortcutsWindow = false) {
         const auto cmd = [](const char* key) { return KeyCombo(KeyCombo::Modifiers::command, key); };
-        cache.store(makeIndex(editorID,
-                              {{"Format", "Bold", cmd("B")},
-                               {"File", "Save", cmd("S")},
-                               {"Edit", "Copy", cmd("C")},
-                               {"Edit", "Paste", cmd("V")}},
-                              clock.now()));
+        auto index = makeIndex(editorID,
+                               {{"Format", "Bold", cmd("B")},
+                                {"File", "Save", cmd("S")},
+                                {"Edit", "Copy", cmd("C")},
+                                {"Edit", "Paste", cmd("V")}},
+                               clock.now());
+        index.fromShortcutsWindow = fromShortcutsWindow;
+        cache.store(index);
         service->start();
         ASSERT_TRUE(service->index());
         ASSERT_EQ(ax.requestCount(), 0);
@@ -281,6 +283,15 @@ INSTANTIATE_TEST_SUITE_P(ClickResolver, ClickResolverQuiet,
                          testing::Values(QuietCase{"withoutIndex", false, false},
                                          QuietCase{"whilePellamIsActive", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ClickResolverTest, AnIndexFromTheShortcutsWindowHasNoMenuPicksToWatch) {
+    showIndex(true);
+    press(boldItem, t0);
+    resolver->handle(EventTap::MouseUp{pointOf(boldItem), t0 + 0.2});
+    settle();
+    EXPECT_EQ(ax.requestCount(), 0);
+    EXPECT_THAT(picks, IsEmpty());
+}
 
 TEST_F(ClickResolverTest, AHeldHitTestKeepsOnlyTheNewestReleaseWaiting) {
     showIndex();

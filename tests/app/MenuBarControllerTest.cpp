@@ -4,6 +4,7 @@
 #include "TimeFormat.h"
 #include "UsageStore.h"
 #include "platform/fake/FakeAccessibility.h"
+#include "platform/fake/FakeShortcutsWindows.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeGlobalInput.h"
 #include "platform/fake/FakeSettingsStore.h"
@@ -110,7 +111,8 @@ protected:
     platform::FakeGlobalInput input;
     platform::FakeSettingsStore settings;
     IndexCache cache{dir / "indexes"};
-    ScrapeService scraper{cache, workspace, accessibility, "org.pellam.Pellam"};
+    platform::FakeShortcutsWindows shortcutsWindows;
+    ScrapeService scraper{cache, workspace, accessibility, shortcutsWindows, "org.pellam.Pellam"};
     UsageStore store{dir / "usage.json"};
     RecordingActions actions;
     MenuBarController controller{store, scraper, actions, accessibility, input, settings};

@@ -17,6 +17,7 @@
 #include "platform/fake/FakeKeyboardLayout.h"
 #include "platform/fake/FakeMenuBuilder.h"
 #include "platform/fake/FakeSettingsStore.h"
+#include "platform/fake/FakeShortcutsWindows.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "preview/Preview.h"
 #include "preview/PreviewOptions.h"
@@ -332,7 +333,8 @@ protected:
     platform::FakeWorkspace workspace;
     platform::FakeKeyboardLayout layout;
     platform::FakeSettingsStore settings;
-    PlatformServices services{ax, input, workspace, layout, settings};
+    platform::FakeShortcutsWindows shortcutsWindows;
+    PlatformServices services{ax, input, workspace, layout, settings, shortcutsWindows};
     test::TempDir dir;
     std::string out;
     std::string err;
@@ -373,19 +375,27 @@ TEST_F(PreviewRunTest, RendersEachTargetIntoAFileAndALine) {
     ax.addApplication(1, M::menuBar({M::topMenu("File", {M::item("Nothing")})}));
     workspace.launch(app(2, "Text Edit/Pro", "org.example.Editor"));
     workspace.launch(app(1, "Blank", "org.example.Blank"));
+    // No menu bar, but a shortcuts window.
+    ax.addApplication(3);
+    shortcutsWindows.set(3, {{"Calculator", {{"Undo", "z", std::nullopt, 0}, {"Quit", "q", std::nullopt, 0}}}});
+    workspace.launch(app(3, "Calculator", "org.example.Calculator"));
 
     EXPECT_EQ(run({"--all", dir.path().string()}), 0);
     const auto printed = lines(out);
-    ASSERT_EQ(printed.size(), 3u) << out;
+    ASSERT_EQ(printed.size(), 4u) << out;
     EXPECT_EQ(printed[0], PreviewTable::header());
     // In name order; an application with no shortcuts gets no picture.
     EXPECT_TRUE(std::regex_match(
         printed[1], std::regex("Blank {21}0 {5}0 {5}[0-9]+ms +- {5}no shortcuts in its menu bar")))
         << printed[1];
-    // Three commands in three rows, one column, nothing to note.
-    EXPECT_TRUE(std::regex_match(printed[2], std::regex("Text Edit/Pro {13}3 {5}3 {5}[0-9]+ms +1 {5}")))
+    EXPECT_TRUE(std::regex_match(
+        printed[2], std::regex("Calculator {16}2 {5}2 {5}[0-9]+ms +1 {5}from its shortcuts window")))
         << printed[2];
+    // Three commands in three rows, one column, nothing to note.
+    EXPECT_TRUE(std::regex_match(printed[3], std::regex("Text Edit/Pro {13}3 {5}3 {5}[0-9]+ms +1 {5}")))
+        << printed[3];
     EXPECT_FALSE(std::filesystem::exists(dir / "Blank.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "Calculator.png"));
 
     // The workspace was asked to bring each forward, the last one stays in front.
     EXPECT_EQ(workspace.frontmostApplication()->pid, 2);

@@ -150,6 +150,64 @@ INSTANTIATE_TEST_SUITE_P(ScrapeService, CacheFreshness,
                                          FreshnessCase{"otherVersion", 119, "0", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ScrapeServiceTest, AnApplicationWithoutMenuShortcutsIsIndexedFromItsShortcutsWindowOncePerBuild) {
+    const ShortcutsWindows::Shortcut newWindow{"New Window", "n", std::nullopt, 0};
+    const ShortcutsWindows::Shortcut fullScreen{"Full Screen", std::nullopt, 103, 8}; // F11, no modifier
+    const ShortcutsWindows::Shortcut unshown{"Unknown Key", std::nullopt, 0x7fff, 0};
+    launch(10, editorID, nullptr);
+    shortcutsWindows.set(10, {{"Windows", {newWindow, unshown}}, {"View", {fullScreen}}});
+    launch(20, viewerID, fileMenu(1), "1", "Viewer");
+    shortcutsWindows.set(20, {{"Windows", {newWindow}}});
+    service->shortcutsWindow.languages = {"de_AT", "de"};
+    workspace.activate(10);
+    service->start();
+    ASSERT_TRUE(waitUntil([&] { return reads == 1; }));
+
+    ASSERT_TRUE(service->index());
+    const AppIndex first = *service->index();
+    EXPECT_TRUE(first.fromShortcutsWindow);
+    EXPECT_THAT(first.titleLanguages, ElementsAre("de_AT", "de"));
+    EXPECT_THAT(first.commands,
+                ElementsAre(MenuCommand("Windows", "New Window", KeyCombo(KeyCombo::Modifiers::command, "N")),
+                            MenuCommand("View", "Full Screen", KeyCombo(KeyCombo::Modifiers(), "F11"))));
+    EXPECT_EQ(cache.anyIndex(editorID), first);
+    EXPECT_FALSE(service->retryPending());
+    EXPECT_THAT(shortcutsWindows.lastLanguages(), ElementsAre("de_AT", "de"));
+    EXPECT_THAT(logLines(), ElementsAre(MatchesRegex("Editor: 2 shortcuts from its shortcuts window in [0-9]+ms")));
+
+    // Stale, the menus are asked again, but the window of the same build is not read twice.
+    const std::int64_t requests = ax.requestCount();
+    clock.advance(121);
+    activate(10);
+    ASSERT_TRUE(waitUntil([&] { return reads == 2; }));
+    EXPECT_GT(ax.requestCount(), requests);
+    EXPECT_EQ(shortcutsWindows.reads(), 1);
+    EXPECT_EQ(service->index()->commands, first.commands);
+
+    // Another language, a new build and a refresh by hand each read it again.
+    service->shortcutsWindow.languages = {"fr"};
+    clock.advance(121);
+    activate(10);
+    ASSERT_TRUE(waitUntil([&] { return reads == 3; }));
+    EXPECT_EQ(shortcutsWindows.reads(), 2);
+    EXPECT_THAT(service->index()->titleLanguages, ElementsAre("fr"));
+    workspace.launch({10, editorID, "Editor", "", "2", true});
+    clock.advance(121);
+    activate(10);
+    ASSERT_TRUE(waitUntil([&] { return reads == 4; }));
+    EXPECT_EQ(shortcutsWindows.reads(), 3);
+    service->refresh();
+    ASSERT_TRUE(waitUntil([&] { return reads == 5; }));
+    EXPECT_EQ(shortcutsWindows.reads(), 4);
+
+    // Menus with shortcuts win: the window of such an application is never read.
+    workspace.activate(20);
+    ASSERT_TRUE(waitUntil([&] { return reads == 6; }));
+    EXPECT_FALSE(service->index()->fromShortcutsWindow);
+    EXPECT_EQ(service->index()->commands.size(), 1u);
+    EXPECT_EQ(shortcutsWindows.reads(), 4);
+}
+
 TEST_F(ScrapeServiceTest, PublishesOtherApplicationsAsTheyComeToTheFront) {
     launch(10, editorID, fileMenu(1), "1", "Editor", "accessories-text-editor");
     launch(20, viewerID, fileMenu(1), "", "", "");
@@ -436,7 +494,7 @@ TEST_F(ScrapeServiceTest, DestroyingTheServiceWaitsForTheReadAndDropsItsResult) 
     GatedAccessibility gated(ax);
     launch(10, editorID, fileMenu(3));
     workspace.activate(10);
-    auto own = std::make_unique<ScrapeService>(cache, workspace, gated, selfID, clock.clock());
+    auto own = std::make_unique<ScrapeService>(cache, workspace, gated, shortcutsWindows, selfID, clock.clock());
     own->start();
     own->refresh(); // a second read, still waiting in the queue
     ASSERT_TRUE(waitUntil([&] { return gated.entered(); }));

@@ -25,6 +25,7 @@
 #include "lume/LumeSlider.h"
 #include "lume/LumeSwitch.h"
 #include "platform/fake/FakeAccessibility.h"
+#include "platform/fake/FakeShortcutsWindows.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSettingsStore.h"
 #include "platform/fake/FakeWorkspace.h"
@@ -144,7 +145,8 @@ protected:
     platform::FakeSettingsStore settings;
     UsageStore store{dir / "usage.json"};
     IndexCache cache{dir / "indexes"};
-    ScrapeService scraper{cache, workspace, accessibility, "org.pellam.Pellam"};
+    platform::FakeShortcutsWindows shortcutsWindows;
+    ScrapeService scraper{cache, workspace, accessibility, shortcutsWindows, "org.pellam.Pellam"};
     LanguageSelection language{Bundle(PELLAM_RESOURCES_DIR), settings};
     std::shared_ptr<SettingsView::Memory> memory = std::make_shared<SettingsView::Memory>();
     int forgets = 0;

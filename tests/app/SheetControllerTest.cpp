@@ -12,6 +12,7 @@
 
 #include "IndexCache.h"
 #include "platform/fake/FakeAccessibility.h"
+#include "platform/fake/FakeShortcutsWindows.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSettingsStore.h"
 #include "platform/fake/FakeWorkspace.h"
@@ -69,7 +70,8 @@ struct Desk {
     test::TempDir dir;
     IndexCache cache{dir / "indexes"};
     UsageStore store{dir / "usage.json"};
-    ScrapeService scraper{cache, workspace, accessibility, "org.pellam.Pellam"};
+    platform::FakeShortcutsWindows shortcutsWindows;
+    ScrapeService scraper{cache, workspace, accessibility, shortcutsWindows, "org.pellam.Pellam"};
     SheetController controller{scraper, store, accessibility, settings};
 };
 

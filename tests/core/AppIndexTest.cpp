@@ -195,6 +195,10 @@ TEST(AppIndexJson, RoundTrips) {
     AppIndex precise = sampleIndex();
     precise.scrapedAt = Date(0.1 + 0.2);
     indexes.push_back(precise);
+    AppIndex window = sampleIndex();
+    window.fromShortcutsWindow = true;
+    window.titleLanguages = {"de_AT", "de"};
+    indexes.push_back(window);
     for (const AppIndex& index : indexes) {
         const auto decoded = AppIndex::decode(index.encode());
         ASSERT_TRUE(decoded) << index.encode();
@@ -267,7 +271,9 @@ INSTANTIATE_TEST_SUITE_P(
         Mutation{"UnreadableMenusHoldANumber", "unreadableMenus", R"(["Window",3])"},
         Mutation{"TruncatedNumber", "truncated", "1"}, Mutation{"TruncatedString", "truncated", R"("true")"},
         Mutation{"ScrapedAtString", "scrapedAt", R"("736000000")"},
-        Mutation{"ScrapedAtNull", "scrapedAt", "null"}, Mutation{"ScrapedAtBool", "scrapedAt", "true"}),
+        Mutation{"ScrapedAtNull", "scrapedAt", "null"}, Mutation{"ScrapedAtBool", "scrapedAt", "true"},
+        Mutation{"FromShortcutsWindowString", "fromShortcutsWindow", R"("true")"},
+        Mutation{"TitleLanguagesHoldANumber", "titleLanguages", R"(["de",1])"}),
     [](const testing::TestParamInfo<Mutation>& info) { return std::string(info.param.name); });
 
 TEST(AppIndexJson, EveryTruncationFails) {
@@ -335,6 +341,9 @@ TEST(AppIndexJson, EncodeWritesWhatToJsonDumps) {
         for (int n = static_cast<int>(random() % 3); n > 0; --n)
             index.unreadableMenus.push_back(text());
         index.truncated = random() % 2;
+        index.fromShortcutsWindow = random() % 2;
+        for (int n = index.fromShortcutsWindow ? static_cast<int>(random() % 3) : 0; n > 0; --n)
+            index.titleLanguages.push_back(text());
         index.scrapedAt =
             Date(std::ldexp(static_cast<double>(random()), static_cast<int>(random() % 80) - 40));
         ASSERT_EQ(index.encode(), index.toJson().dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -363,6 +372,8 @@ TEST(AppIndexJson, DecodeReadsWhatFromJsonReads) {
         R"({"bundleID":"a","appName":"b","bundleVersion":"c","commands":[],"unreadableMenus":[],"truncated":false,"scrapedAt":1e-400})",
         R"({"bundleID":"a","appName":"b","bundleVersion":"c","commands":[],"unreadableMenus":[],"truncated":false,"scrapedAt":-9223372036854775809})",
         R"({"bundleID":"a","appName":"b","bundleVersion":"c","commands":[],"unreadableMenus":[],"truncated":false,"scrapedAt":0,"x":1e400})",
+        R"({"bundleID":"a","appName":"b","bundleVersion":"c","commands":[],"unreadableMenus":[],"truncated":false,"scrapedAt":0,"fromShortcutsWindow":true,"titleLanguages":["de"]})",
+        R"({"bundleID":"a","appName":"b","bundleVersion":"c","commands":[],"unreadableMenus":[],"truncated":false,"scrapedAt":0,"titleLanguages":"de","fromShortcutsWindow":false})",
         R"({"bundle\u0049D":"a","appName":"b","bundleVersion":"c","commands":[],"unreadableMenus":[],"truncated":false,"scrapedAt":0})",
         R"({"bundleID":"\uD83D\uDE00","appName":"b","bundleVersion":"c","commands":[],"unreadableMenus":[],"truncated":false,"scrapedAt":0})",
         R"({"bundleID":"a","appName":"b","bundleVersion":"c","commands":[{"menu":"M","title":"T","combo":{"modifiers":9223372036854775808,"key":"K"},"key":"t"}],"unreadableMenus":[],"truncated":false,"scrapedAt":0})",

@@ -14,6 +14,7 @@
 #include "MenuScraper.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/EwmhWorkspace.h"
+#include "platform/linux/ProgramShortcutsWindows.h"
 #include "platform/linux/QtSettingsStore.h"
 #include "platform/linux/XInputSource.h"
 #include "platform/linux/XkbKeyboardLayout.h"
@@ -58,7 +59,8 @@ TEST_F(PreviewDesktopTest, RendersEveryRunningApplicationToAPictureAndALine) {
     platform::XInputSource input;
     platform::XkbKeyboardLayout layout;
     platform::QtSettingsStore settings;
-    PlatformServices services{ax, input, workspace, layout, settings};
+    platform::ProgramShortcutsWindows shortcutsWindows;
+    PlatformServices services{ax, input, workspace, layout, settings, shortcutsWindows};
     const auto listed = [&](std::int32_t pid) {
         const auto apps = workspace.runningApplications();
         return std::any_of(apps.begin(), apps.end(),

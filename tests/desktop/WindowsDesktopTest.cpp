@@ -27,6 +27,7 @@
 #include "lume/LumeColor.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/EwmhWorkspace.h"
+#include "platform/linux/ProgramShortcutsWindows.h"
 #include "platform/linux/QtSettingsStore.h"
 #include "scrape/ScrapeService.h"
 #include "settings/SettingsView.h"
@@ -171,7 +172,8 @@ protected:
     platform::EwmhWorkspace workspace;
     UsageStore store{home.path() / "usage.json"};
     IndexCache cache{home.path() / "indexes"};
-    ScrapeService scraper{cache, workspace, accessibility, "org.pellam.Pellam"};
+    platform::ProgramShortcutsWindows shortcutsWindows;
+    ScrapeService scraper{cache, workspace, accessibility, shortcutsWindows, "org.pellam.Pellam"};
     LanguageSelection language{Bundle(resources), settings};
 };
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -42,6 +45,43 @@ TEST(ProgramShortcutsWindows, ReadsTheWindowOfTheLibrariesAProgramMaps) {
 
     EXPECT_TRUE(windows.read(0, {"de"}).empty());
     EXPECT_TRUE(windows.read(999999999, {"de"}).empty()) << "a process that is gone";
+}
+
+// A file mapped into this process while it lives, as GLib maps a bundle file a program loads.
+class MappedFile {
+public:
+    explicit MappedFile(const char* path) {
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        struct stat status {};
+        if (fd >= 0 && ::fstat(fd, &status) == 0 && status.st_size > 0) {
+            size_ = static_cast<std::size_t>(status.st_size);
+            data_ = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    ~MappedFile() {
+        if (data_ != MAP_FAILED) {
+            ::munmap(data_, size_);
+        }
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    bool mapped() const { return data_ != MAP_FAILED; }
+
+private:
+    void* data_ = MAP_FAILED;
+    std::size_t size_ = 0;
+};
+
+TEST(ProgramShortcutsWindows, ReadsTheWindowOfABundleFileAProgramMaps) {
+    ProgramShortcutsWindows windows({PELLAM_SHORTCUTS_LOCALE});
+    const MappedFile bundle(PELLAM_SHORTCUTS_BUNDLE);
+    ASSERT_TRUE(bundle.mapped());
+    EXPECT_EQ(describe(windows.read(::getpid(), {"de"})),
+              (std::vector<std::string>{"Dokumente", "  Neues Fenster = n 12", "  Save as = s 13",
+                                        "  Öffnen = o 12", "Help", "  Keyboard shortcuts = ? 12"}));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "platform/linux/ShortcutsWindow.h"
 #include "platform/linux/ElfSections.h"
 #include "platform/linux/GResourceBundle.h"
+#include "platform/linux/ProgramShortcutsWindows.h"
+#include "support/LogCapture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <elf.h>
@@ -150,6 +153,33 @@ TEST(ShortcutsWindow, DamagedInputGivesNothing) {
                              "<interface><object class=\"GtkShortcutsWindow\"><child>", ""}) {
         EXPECT_FALSE(ShortcutsWindow::parse(text)) << text;
     }
+}
+
+// Reading a program passes over what cannot be read, saying so in the log, and finds nothing in it.
+TEST(ShortcutsWindow, AProgramThatCannotBeReadIsLoggedAndGivesNothing) {
+    const std::string library = contentsOf(PELLAM_SHORTCUTS_FIXTURE);
+    const auto section = bundleSection(PELLAM_SHORTCUTS_FIXTURE);
+    ASSERT_TRUE(section);
+    std::string damaged = library;
+    std::fill_n(damaged.begin() + static_cast<std::ptrdiff_t>(section->offset), 64, '\xff');
+    std::string cut = library;
+    cut.resize(section->offset + section->size / 2);
+
+    auto vanished = std::make_unique<ScratchFile>(library);
+    const auto gone = vanished->path();
+    vanished.reset();
+    const ScratchFile notAProgram("#!/bin/sh\n");
+    const ScratchFile damagedBundle(damaged);
+    const ScratchFile cutBundle(cut);
+    for (const auto& file : {gone, notAProgram.path(), damagedBundle.path(), cutBundle.path()}) {
+        const test::LogCapture log;
+        EXPECT_FALSE(ProgramShortcutsWindows::windowIn(file)) << file;
+        EXPECT_THAT(log.lines(), testing::ElementsAre(testing::HasSubstr(file.string()))) << file;
+    }
+
+    const test::LogCapture log;
+    EXPECT_TRUE(ProgramShortcutsWindows::windowIn(PELLAM_SHORTCUTS_FIXTURE));
+    EXPECT_THAT(log.lines(), testing::IsEmpty());
 }
 
 } // namespace

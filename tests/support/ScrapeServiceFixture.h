@@ -12,6 +12,7 @@
 #include "MenuCommand.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeShortcutsWindows.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "scrape/ScrapeService.h"
 #include "support/TempDir.h"
@@ -35,6 +36,7 @@ protected:
     platform::FakeClock clock;
     platform::FakeAccessibility ax{clock};
     platform::FakeWorkspace workspace;
+    platform::FakeShortcutsWindows shortcutsWindows;
     TempDir dir;
     IndexCache cache{dir.path() / "indexes"};
     std::unique_ptr<ScrapeService> service; // last, so it goes first: its worker reads the fake tree

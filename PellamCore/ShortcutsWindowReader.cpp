@@ -1,0 +1,39 @@
+#include "ShortcutsWindowReader.h"
+
+#include <algorithm>
+
+namespace pellam {
+
+ShortcutsWindowReader::ShortcutsWindowReader(platform::ShortcutsWindows& windows) : windows_(&windows) {}
+
+std::vector<MenuCommand> ShortcutsWindowReader::read(std::int32_t pid) const {
+    return commands(windows_->read(pid, languages));
+}
+
+std::vector<MenuCommand>
+ShortcutsWindowReader::commands(const std::vector<platform::ShortcutsWindows::Group>& groups) {
+    std::vector<MenuCommand> commands;
+    for (const auto& group : groups) {
+        for (const auto& shortcut : group.shortcuts) {
+            if (shortcut.title.empty()) {
+                continue;
+            }
+            auto combo = KeyCombo::make(shortcut.character, shortcut.virtualKey, std::nullopt, shortcut.modifiers);
+            if (combo) {
+                commands.emplace_back(group.title, shortcut.title, std::move(*combo));
+            }
+        }
+    }
+    return commands;
+}
+
+std::vector<std::string> ShortcutsWindowReader::gettextNames(const std::vector<std::string>& tags) {
+    std::vector<std::string> names;
+    for (std::string name : tags) {
+        std::replace(name.begin(), name.end(), '-', '_');
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+} // namespace pellam
