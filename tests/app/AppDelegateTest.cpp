@@ -214,6 +214,7 @@ protected:
         index.bundleVersion = "3";
         index.commands = {save, open};
         index.scrapedAt = Date::now();
+        index.fromShortcutsWindow = fromShortcutsWindow;
         IndexCache(dir / "indexes").store(index);
         keyboardLayout.set(1, "s");
         keyboardLayout.set(31, "o");
@@ -236,6 +237,7 @@ protected:
             delegate->commandRun(command, 1.2);
     }
 
+    bool fromShortcutsWindow = false;
     const std::string editor = "org.example.Editor";
     const MenuCommand save{"File", "Save", KeyCombo(KeyCombo::Modifiers::control, "S")};
     const MenuCommand open{"File", "Open", KeyCombo(KeyCombo::Modifiers::control, "O")};
@@ -274,6 +276,19 @@ TEST_F(AppDelegateCoachTest, TheShortcutOfATaughtCommandGraduatesItOnceAndAnyKey
     EXPECT_EQ(toast(), NudgeView::Kind(NudgeView::Graduated{}));
     delegate->keyPressed(1, control);
     EXPECT_FALSE(toastShown()) << "already learned: no second graduation";
+}
+
+// An index read from the application's shortcuts window: its shortcuts count as used like any others.
+class AppDelegateShortcutsWindowTest : public AppDelegateCoachTest {
+protected:
+    AppDelegateShortcutsWindowTest() { fromShortcutsWindow = true; }
+};
+
+TEST_F(AppDelegateShortcutsWindowTest, PressingItsShortcutsStillCountsForGraduation) {
+    ASSERT_TRUE(delegate->scraper().index()->fromShortcutsWindow);
+    delegate->keyPressed(31, control);
+    EXPECT_TRUE(delegate->store().hasLearned(editor, open.key));
+    EXPECT_FALSE(toastShown()) << "never taught: learned without a toast";
 }
 
 TEST_F(AppDelegateCoachTest, KeysThatTeachNothing) {
