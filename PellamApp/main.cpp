@@ -19,11 +19,11 @@
 #include "platform/linux/EvdevGlobalInput.h"
 #include "platform/linux/EwmhWorkspace.h"
 #include "platform/linux/JournaldLogSink.h"
+#include "platform/linux/ProgramShortcutsWindows.h"
 #include "platform/linux/QtSettingsStore.h"
 #include "platform/linux/ScreenScaleWatcher.h"
 #include "platform/linux/SessionKeyboard.h"
 #include "platform/linux/XInputSource.h"
-#include "platform/linux/ProgramShortcutsWindows.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 #include "platform/linux/XkbKeymapLayout.h"
 #include "shell/Pellam.h"
@@ -168,9 +168,9 @@ int main(int argc, char** argv) {
     });
 
     const std::vector<std::string> arguments(argv, argv + argc);
-    const int status = pellam::Pellam::main(
-        arguments,
-        {accessibility, *backends.input, *backends.workspace, *backends.keyboardLayout, settings, shortcutsWindows});
+    const int status =
+        pellam::Pellam::main(arguments, {accessibility, *backends.input, *backends.workspace,
+                                         *backends.keyboardLayout, settings, shortcutsWindows});
     pellam::LanguageSelection::setShared(nullptr);
     return status;
 }

@@ -18,7 +18,8 @@ ShortcutsWindowReader::commands(const std::vector<platform::ShortcutsWindows::Gr
             if (shortcut.title.empty()) {
                 continue;
             }
-            auto combo = KeyCombo::make(shortcut.character, shortcut.virtualKey, std::nullopt, shortcut.modifiers);
+            auto combo =
+                KeyCombo::make(shortcut.character, shortcut.virtualKey, std::nullopt, shortcut.modifiers);
             if (combo) {
                 commands.emplace_back(group.title, shortcut.title, std::move(*combo));
             }

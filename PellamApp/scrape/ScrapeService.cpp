@@ -90,11 +90,11 @@ std::string versionOf(const platform::RunningApplication& app) {
 } // namespace
 
 ScrapeService::ScrapeService(IndexCache& cache, platform::Workspace& workspace,
-                             platform::Accessibility& accessibility, platform::ShortcutsWindows& shortcutsWindows,
-                             std::string selfBundleID, Clock clock, QObject* parent)
+                             platform::Accessibility& accessibility,
+                             platform::ShortcutsWindows& shortcutsWindows, std::string selfBundleID,
+                             Clock clock, QObject* parent)
     : QObject(parent), scraper(accessibility, clock), shortcutsWindow(shortcutsWindows), cache_(&cache),
-      workspace_(&workspace),
-      selfBundleID_(std::move(selfBundleID)), clock_(std::move(clock)),
+      workspace_(&workspace), selfBundleID_(std::move(selfBundleID)), clock_(std::move(clock)),
       worker_(std::make_unique<Worker>(this, selfBundleID_ + ".scrape")) {}
 
 ScrapeService::~ScrapeService() {
@@ -185,7 +185,8 @@ void ScrapeService::activated(std::int32_t pid) {
         const bool fresh = sameBuild && !cached->truncated && clock_() - cached->scrapedAt < staleAfter;
         // The menus are asked again as for any application, but a shortcuts window cannot change without
         // the program changing.
-        if (!app->bundleVersion.empty() && sameBuild && cached->fromShortcutsWindow && cached->titleLanguages == shortcutsWindow.languages) {
+        if (!app->bundleVersion.empty() && sameBuild && cached->fromShortcutsWindow &&
+            cached->titleLanguages == shortcutsWindow.languages) {
             known = cached->commands;
         }
         publishIndex(std::move(cached));
@@ -201,8 +202,8 @@ void ScrapeService::submit(std::int32_t pid, const std::string& bundleID, const 
                            const std::string& version, std::optional<std::vector<MenuCommand>> known) {
     // The job owns copies of everything it needs and reaches the service only through the delivered call.
     Worker* worker = worker_.get();
-    worker->submit([this, worker, reader = scraper, window = shortcutsWindow, clock = clock_, pid, bundleID, name,
-                    version, known = std::move(known)]() mutable {
+    worker->submit([this, worker, reader = scraper, window = shortcutsWindow, clock = clock_, pid, bundleID,
+                    name, version, known = std::move(known)]() mutable {
         const auto began = std::chrono::steady_clock::now();
         MenuScraper::Result result = reader.scrape(pid);
         bool fromWindow = false;
@@ -239,8 +240,8 @@ void ScrapeService::finished(AppIndex index, std::int32_t pid, std::int64_t visi
                              const std::string& version) {
     publishScraping(false);
     Log::info(index.appName + ": " + std::to_string(index.commands.size()) + " shortcuts from " +
-              (index.fromShortcutsWindow ? "its shortcuts window"s : std::to_string(visited) + " items") + " in " +
-              std::to_string(ms) + "ms" + (index.truncated ? " (truncated)" : ""));
+              (index.fromShortcutsWindow ? "its shortcuts window"s : std::to_string(visited) + " items") +
+              " in " + std::to_string(ms) + "ms" + (index.truncated ? " (truncated)" : ""));
 
     // The user has moved on: a late result is neither shown nor kept.
     if (!frontmost_ || frontmost_->bundleID != index.bundleID) {

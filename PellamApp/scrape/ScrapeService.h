@@ -30,9 +30,8 @@ namespace pellam {
 // once, reads the menus again on its own worker thread when the cache is stale, retries incomplete reads
 // on a fixed schedule, and answers the coach's look-ups. An application whose menus offer no shortcut is
 // indexed from the shortcuts window it ships, if it has one; that window is read once per build of the
-// program and language. Everything but the read runs on the thread that
-// created it (the main thread); the three published values change only there, each change announced by
-// its signal.
+// program and language. Everything but the read runs on the thread that created it (the main thread); the
+// three published values change only there, each change announced by its signal.
 class ScrapeService : public QObject {
     Q_OBJECT
 
@@ -91,8 +90,8 @@ private:
     void activated(std::int32_t pid);
     // `known`: commands this build's shortcuts window gave before in the same languages, used in place of
     // reading it again.
-    void submit(std::int32_t pid, const std::string& bundleID, const std::string& name, const std::string& version,
-                std::optional<std::vector<MenuCommand>> known = std::nullopt);
+    void submit(std::int32_t pid, const std::string& bundleID, const std::string& name,
+                const std::string& version, std::optional<std::vector<MenuCommand>> known = std::nullopt);
     void finished(AppIndex index, std::int32_t pid, std::int64_t visited, std::int64_t ms,
                   const std::string& version);
     void publishIndex(std::optional<AppIndex> index);

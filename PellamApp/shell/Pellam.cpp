@@ -58,8 +58,9 @@ int Pellam::main(const std::vector<std::string>& arguments, PlatformServices pla
         break;
     }
 
-    AppDelegate delegate(platform, {Paths::usage(), Paths::indexCache(), bundleID,
-                                    ShortcutsWindowReader::gettextNames(Bundle::userLanguagesFromEnvironment())});
+    AppDelegate delegate(platform,
+                         {Paths::usage(), Paths::indexCache(), bundleID,
+                          ShortcutsWindowReader::gettextNames(Bundle::userLanguagesFromEnvironment())});
     instance.onShowSettings = [&delegate] { delegate.showSettings(); };
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });

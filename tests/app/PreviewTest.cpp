@@ -377,7 +377,8 @@ TEST_F(PreviewRunTest, RendersEachTargetIntoAFileAndALine) {
     workspace.launch(app(1, "Blank", "org.example.Blank"));
     // No menu bar, but a shortcuts window.
     ax.addApplication(3);
-    shortcutsWindows.set(3, {{"Calculator", {{"Undo", "z", std::nullopt, 0}, {"Quit", "q", std::nullopt, 0}}}});
+    shortcutsWindows.set(3,
+                         {{"Calculator", {{"Undo", "z", std::nullopt, 0}, {"Quit", "q", std::nullopt, 0}}}});
     workspace.launch(app(3, "Calculator", "org.example.Calculator"));
 
     EXPECT_EQ(run({"--all", dir.path().string()}), 0);

@@ -173,7 +173,8 @@ TEST_F(ScrapeServiceTest, AnApplicationWithoutMenuShortcutsIsIndexedFromItsShort
     EXPECT_EQ(cache.anyIndex(editorID), first);
     EXPECT_FALSE(service->retryPending());
     EXPECT_THAT(shortcutsWindows.lastLanguages(), ElementsAre("de_AT", "de"));
-    EXPECT_THAT(logLines(), ElementsAre(MatchesRegex("Editor: 2 shortcuts from its shortcuts window in [0-9]+ms")));
+    EXPECT_THAT(logLines(),
+                ElementsAre(MatchesRegex("Editor: 2 shortcuts from its shortcuts window in [0-9]+ms")));
 
     // Stale, the menus are asked again, but the window of the same build is not read twice.
     const std::int64_t requests = ax.requestCount();
@@ -494,7 +495,8 @@ TEST_F(ScrapeServiceTest, DestroyingTheServiceWaitsForTheReadAndDropsItsResult) 
     GatedAccessibility gated(ax);
     launch(10, editorID, fileMenu(3));
     workspace.activate(10);
-    auto own = std::make_unique<ScrapeService>(cache, workspace, gated, shortcutsWindows, selfID, clock.clock());
+    auto own =
+        std::make_unique<ScrapeService>(cache, workspace, gated, shortcutsWindows, selfID, clock.clock());
     own->start();
     own->refresh(); // a second read, still waiting in the queue
     ASSERT_TRUE(waitUntil([&] { return gated.entered(); }));

@@ -12,9 +12,9 @@
 
 #include "IndexCache.h"
 #include "platform/fake/FakeAccessibility.h"
-#include "platform/fake/FakeShortcutsWindows.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSettingsStore.h"
+#include "platform/fake/FakeShortcutsWindows.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "presentation/OverlayPanel.h"
 #include "scrape/ScrapeService.h"

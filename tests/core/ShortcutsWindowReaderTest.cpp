@@ -24,7 +24,8 @@ TEST(ShortcutsWindowReader, GroupsBecomeMenusAndShortcutsWithoutATitleOrAShownKe
         {"Empty", {}},
     };
     EXPECT_THAT(ShortcutsWindowReader::commands(groups),
-                ElementsAre(MenuCommand("Documents", "Save As", KeyCombo(Modifiers{Modifiers::command, Modifiers::shift}, "S")),
+                ElementsAre(MenuCommand("Documents", "Save As",
+                                        KeyCombo(Modifiers{Modifiers::command, Modifiers::shift}, "S")),
                             MenuCommand("Documents", "Close Document", KeyCombo(Modifiers::command, "W")),
                             MenuCommand("", "Help", KeyCombo(Modifiers(), "F1"))));
 }
@@ -35,7 +36,8 @@ TEST(ShortcutsWindowReader, AsksInItsLanguagesAndGivesNothingForAnApplicationWit
     ShortcutsWindowReader reader(windows);
     reader.languages = ShortcutsWindowReader::gettextNames({"de-AT", "de", "pt-BR"});
 
-    EXPECT_THAT(reader.read(7), ElementsAre(MenuCommand("Fenster", "Neues Fenster", KeyCombo(Modifiers::command, "N"))));
+    EXPECT_THAT(reader.read(7),
+                ElementsAre(MenuCommand("Fenster", "Neues Fenster", KeyCombo(Modifiers::command, "N"))));
     EXPECT_THAT(windows.lastLanguages(), ElementsAre("de_AT", "de", "pt_BR"));
     EXPECT_THAT(reader.read(8), IsEmpty());
 }

@@ -32,7 +32,8 @@ private:
     public:
         explicit Sink(std::shared_ptr<Lines> lines) : lines_(std::move(lines)) {}
         bool isEnabled(platform::LogLevel) const override { return true; }
-        void write(platform::LogLevel, std::string_view, std::string_view, std::string_view message) override {
+        void write(platform::LogLevel, std::string_view, std::string_view,
+                   std::string_view message) override {
             std::lock_guard lock(lines_->mutex);
             lines_->all.emplace_back(message);
         }
