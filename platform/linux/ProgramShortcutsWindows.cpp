@@ -86,7 +86,8 @@ bool mayBeShortcutsWindow(const std::string& path) {
 
 } // namespace
 
-std::optional<ShortcutsWindow> ProgramShortcutsWindows::windowIn(const std::filesystem::path& file) {
+std::optional<ProgramShortcutsWindows::Found>
+ProgramShortcutsWindows::windowIn(const std::filesystem::path& file) {
     if (isBundleFile(file)) {
         const auto bytes = fileContents(file, largestBundle);
         const auto bundle = bytes ? GResourceBundle::fromData(*bytes) : std::nullopt;
@@ -120,8 +121,8 @@ std::optional<ShortcutsWindow> ProgramShortcutsWindows::windowIn(const std::file
     return std::nullopt;
 }
 
-std::optional<ShortcutsWindow> ProgramShortcutsWindows::windowIn(const GResourceBundle& bundle,
-                                                                 const std::filesystem::path& file) {
+std::optional<ProgramShortcutsWindows::Found>
+ProgramShortcutsWindows::windowIn(const GResourceBundle& bundle, const std::filesystem::path& file) {
     for (const auto& path : bundle.files()) {
         if (!mayBeShortcutsWindow(path)) {
             continue;
@@ -129,12 +130,35 @@ std::optional<ShortcutsWindow> ProgramShortcutsWindows::windowIn(const GResource
         const auto text = bundle.file(path, largestWindow);
         if (auto window = text ? ShortcutsWindow::parse(*text) : std::nullopt;
             window && !window->groups().empty()) {
-            return window;
+            return Found{std::move(*window), path};
         }
         Log::info("shortcuts window: " + path + " in " + file.string() +
                   " is too large or not a window of shortcuts");
     }
     return std::nullopt;
+}
+
+std::vector<std::string> ProgramShortcutsWindows::domains(const Found& found,
+                                                          const std::filesystem::path& program) {
+    if (!found.window.domain().empty()) {
+        return {found.window.domain()};
+    }
+    std::vector<std::string> domains;
+    if (!program.empty()) {
+        domains.push_back(program.filename().string());
+    }
+    // The folders above the file, up to the first of the toolkit's own ("gtk", "ui").
+    std::string id;
+    for (const auto& part : std::filesystem::path(found.resourcePath).parent_path().relative_path()) {
+        if (part == "gtk" || part == "ui") {
+            break;
+        }
+        id += (id.empty() ? "" : ".") + part.string();
+    }
+    if (!id.empty() && std::find(domains.begin(), domains.end(), id) == domains.end()) {
+        domains.push_back(id);
+    }
+    return domains;
 }
 
 ProgramShortcutsWindows::ProgramShortcutsWindows(std::vector<std::filesystem::path> localeFolders)
@@ -146,13 +170,13 @@ ProgramShortcutsWindows::read(std::int32_t pid, const std::vector<std::string>& 
         return {};
     }
     const auto files = programFiles(pid);
-    std::optional<ShortcutsWindow> window;
+    std::optional<Found> found;
     for (const auto& file : files) {
-        if ((window = windowIn(file))) {
+        if ((found = windowIn(file))) {
             break;
         }
     }
-    if (!window) {
+    if (!found) {
         return {};
     }
 
@@ -165,10 +189,12 @@ ProgramShortcutsWindows::read(std::int32_t pid, const std::vector<std::string>& 
         }
         folders.emplace_back("/usr/share/locale");
     }
-    const std::string domain = !window->domain().empty() ? window->domain()
-                               : error                   ? std::string()
-                                                         : program.filename().string();
-    const auto catalog = MoCatalog::open(folders, domain, languages);
+    std::optional<MoCatalog> catalog;
+    for (const auto& domain : domains(*found, error ? std::filesystem::path() : program)) {
+        if ((catalog = MoCatalog::open(folders, domain, languages))) {
+            break;
+        }
+    }
     const auto translated = [&catalog](const ShortcutsWindow::Text& text) {
         if (text.translatable && catalog) {
             if (auto translation = catalog->translate(text.context, text.text)) {
@@ -179,7 +205,7 @@ ProgramShortcutsWindows::read(std::int32_t pid, const std::vector<std::string>& 
     };
 
     std::vector<Group> groups;
-    for (const auto& group : window->groups()) {
+    for (const auto& group : found->window.groups()) {
         Group converted{translated(group.title), {}};
         for (const auto& shortcut : group.shortcuts) {
             const auto key = AtspiKeyBinding::parseAccelerator(shortcut.accelerator);

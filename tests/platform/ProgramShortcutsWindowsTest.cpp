@@ -84,5 +84,48 @@ TEST(ProgramShortcutsWindows, ReadsTheWindowOfABundleFileAProgramMaps) {
                                         "  Öffnen = o 12", "Help", "  Keyboard shortcuts = ? 12"}));
 }
 
+TEST(ProgramShortcutsWindows, TitlesAreLookedForInTheDomainsTheProgramMayUse) {
+    const auto window = [](const std::string& interface) {
+        return ShortcutsWindow::parse(
+            interface +
+            R"(<object class="GtkShortcutsWindow"><child><object class="GtkShortcutsSection">)"
+            R"(<child><object class="GtkShortcutsGroup"><child><object class="GtkShortcutsShortcut">)"
+            R"(<property name="title">Quit</property><property name="accelerator">&lt;ctrl&gt;q</property>)"
+            R"(</object></child></object></child></object></child></object></interface>)");
+    };
+    const auto named = window(R"(<interface domain="gnome-disk-utility">)");
+    const auto unnamed = window("<interface>");
+    ASSERT_TRUE(named && unnamed);
+    const struct {
+        const ShortcutsWindow& window;
+        const char* resource;
+        const char* program;
+        std::vector<std::string> domains;
+    } cases[] = {
+        {*named,
+         "/org/gnome/DiskUtility/gtk/help-overlay.ui",
+         "/usr/bin/gnome-disks",
+         {"gnome-disk-utility"}},
+        {*unnamed,
+         "/org/gnome/Characters/gtk/help-overlay.ui",
+         "/usr/bin/gjs-console",
+         {"gjs-console", "org.gnome.Characters"}},
+        {*unnamed, "/org/gnome/TextEditor/ui/help-overlay.ui", "", {"org.gnome.TextEditor"}},
+        {*unnamed,
+         "/org/gnome/calculator/math-shortcuts.ui",
+         "/usr/bin/gnome-calculator",
+         {"gnome-calculator", "org.gnome.calculator"}},
+        {*unnamed,
+         "/org/example/editor/help-overlay.ui",
+         "/opt/editor/bin/org.example.editor",
+         {"org.example.editor"}},
+        {*unnamed, "/help-overlay.ui", "/usr/bin/editor", {"editor"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProgramShortcutsWindows::domains({c.window, c.resource}, c.program), c.domains)
+            << c.resource;
+    }
+}
+
 } // namespace
 } // namespace pellam::platform
