@@ -71,7 +71,10 @@ std::map<std::string, RealApp>& realApps() {
     return apps;
 }
 
-RealApp& realApp(const std::string& label) {
+// Started at the first call for its label; `again` ends the running one and starts it anew.
+RealApp& realApp(const std::string& label, bool again = false) {
+    if (again)
+        realApps().erase(label);
     auto [it, inserted] = realApps().try_emplace(label);
     if (inserted) {
         RealApp& app = it->second;
@@ -105,19 +108,31 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Whether the application's menu bar shows at least `minimumItems` within about 200 tries.
+bool menusShown(const pellam::MenuScraper& scraper, pid_t pid, std::int64_t minimumItems) {
+    for (int tries = 0; tries < 200; ++tries) {
+        const auto result = scraper.scrape(pid);
+        if (!result.truncated && result.visited >= minimumItems)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 // Warm reads: the menu bar read whole once first, then timed.
 void readWarm(benchmark::State& state, const std::string& label, std::int64_t minimumItems) {
     pellam::platform::AtspiAccessibility ax;
     pellam::MenuScraper scraper(ax);
+    bool shown = menusShown(scraper, realApp(label).child->pid(), minimumItems);
+    if (!shown) {
+        // Now and then a Qt application on a loaded machine starts without publishing its menu bar, to any
+        // client: it is given one more start.
+        std::fprintf(stderr, "%s showed no menu bar; starting it again\n", label.c_str());
+        shown = menusShown(scraper, realApp(label, true).child->pid(), minimumItems);
+    }
     const pid_t pid = realApp(label).child->pid();
     std::int64_t items = 0;
-    for (int tries = 0; tries < 200 && items < minimumItems; ++tries) {
-        const auto result = scraper.scrape(pid);
-        items = result.truncated ? 0 : result.visited;
-        if (items < minimumItems)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (items < minimumItems) {
+    if (!shown) {
         state.SkipWithError((label + "'s menu bar could not be read").c_str());
         return;
     }
