@@ -9,7 +9,7 @@
 //   a fresh reader in a process that has read before is as fast as this.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,10 +45,14 @@ struct Read {
     std::string firstTitle;
 };
 
+// The calling thread's processor time so far, user and system, to the microsecond.
 double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 Read timedRead(ProgramShortcutsWindows& windows, pid_t pid, const std::string& language) {
