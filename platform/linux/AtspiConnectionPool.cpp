@@ -1,5 +1,6 @@
 #include "AtspiConnectionPool.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <systemd/sd-bus.h>
@@ -11,10 +12,16 @@ void AtspiConnectionPool::BusDeleter::operator()(sd_bus* bus) const {
 }
 
 AtspiConnectionPool::Lease::~Lease() {
-    if (bus_ && sd_bus_is_open(bus_.get()) > 0) {
-        std::lock_guard lock(pool_->mutex_);
+    if (!bus_ || sd_bus_is_open(bus_.get()) <= 0)
+        return;
+    std::lock_guard lock(pool_->mutex_);
+    if (direct_.empty()) {
         pool_->idle_.push_back(std::move(bus_));
+        return;
     }
+    pool_->idleDirect_.emplace_back(std::move(direct_), std::move(bus_));
+    if (pool_->idleDirect_.size() > maxIdleDirect)
+        pool_->idleDirect_.pop_front();
 }
 
 std::optional<std::string> AtspiConnectionPool::busAddress(std::uint64_t timeoutUsec) {
@@ -48,6 +55,45 @@ AtspiConnectionPool::Bus AtspiConnectionPool::connect(const std::string& address
         sd_bus_start(raw) < 0)
         return nullptr;
     return bus;
+}
+
+std::optional<AtspiConnectionPool::Lease> AtspiConnectionPool::acquireDirect(const std::string& address,
+                                                                             std::int32_t pid) {
+    const std::string key = std::to_string(pid) + " " + address;
+    while (true) {
+        Bus kept;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = std::find_if(idleDirect_.begin(), idleDirect_.end(),
+                                   [&](const auto& entry) { return entry.first == key; });
+            if (it == idleDirect_.end())
+                break;
+            kept = std::move(it->second);
+            idleDirect_.erase(it);
+        }
+        // Whatever arrived while it was idle is read now: an application that has gone away shows as
+        // the connection's end.
+        int r = 0;
+        while ((r = sd_bus_process(kept.get(), nullptr)) > 0) {
+        }
+        if (r == 0 && sd_bus_is_open(kept.get()) > 0)
+            return Lease(*this, std::move(kept), key);
+    }
+    sd_bus* raw = nullptr;
+    if (sd_bus_new(&raw) < 0)
+        return std::nullopt;
+    Bus bus(raw);
+    if (sd_bus_set_address(raw, address.c_str()) < 0 || sd_bus_start(raw) < 0)
+        return std::nullopt;
+    // The socket must belong to the application asked about, not to whoever named it.
+    sd_bus_creds* creds = nullptr;
+    pid_t peer = 0;
+    const bool same = sd_bus_get_owner_creds(raw, SD_BUS_CREDS_PID, &creds) >= 0 &&
+                      sd_bus_creds_get_pid(creds, &peer) >= 0 && peer == pid;
+    sd_bus_creds_unref(creds);
+    if (!same)
+        return std::nullopt;
+    return Lease(*this, std::move(bus), key);
 }
 
 std::optional<AtspiConnectionPool::Lease> AtspiConnectionPool::acquire(std::uint64_t timeoutUsec) {

@@ -170,22 +170,11 @@ void AtspiMenuRead::queueIdentity() {
 void AtspiMenuRead::useDirectConnection() {
     if (!directAddress_)
         return;
-    sd_bus* raw = nullptr;
-    if (sd_bus_new(&raw) < 0)
+    auto lease = pool_.acquireDirect(*directAddress_, pid_);
+    if (!lease)
         return;
-    AtspiConnectionPool::Bus bus(raw);
-    if (sd_bus_set_address(raw, directAddress_->c_str()) < 0 || sd_bus_start(raw) < 0)
-        return;
-    // The socket must belong to the application asked about, not to whoever named it.
-    sd_bus_creds* creds = nullptr;
-    pid_t peer = 0;
-    const bool same = sd_bus_get_owner_creds(raw, SD_BUS_CREDS_PID, &creds) >= 0 &&
-                      sd_bus_creds_get_pid(creds, &peer) >= 0 && peer == pid_;
-    sd_bus_creds_unref(creds);
-    if (!same)
-        return;
-    direct_ = std::move(bus);
-    calls_ = std::make_unique<AtspiCalls>(direct_.get(), 0);
+    direct_.emplace(std::move(*lease));
+    calls_ = std::make_unique<AtspiCalls>(direct_->get(), 0);
     lease_.reset();
 }
 

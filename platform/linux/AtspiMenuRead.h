@@ -94,7 +94,7 @@ private:
     const std::string busName_;
     const std::int32_t pid_;
     std::optional<AtspiConnectionPool::Lease> lease_;
-    AtspiConnectionPool::Bus direct_; // a connection of the application's own, when it offers one
+    std::optional<AtspiConnectionPool::Lease> direct_; // the application's own connection, when it offers one
     std::unique_ptr<AtspiCalls> calls_;
     Step step_ = Step::start;
     bool failed_ = false;
