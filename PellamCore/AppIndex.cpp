@@ -72,6 +72,14 @@ Field readStringField(JsonReader& in, std::string& out) {
     return readString(in, out) ? Field::valid : Field::invalid;
 }
 
+Field readBooleanField(JsonReader& in, bool& out) {
+    if (in.peek() != JsonReader::Type::boolean) {
+        in.skipValue();
+        return Field::invalid;
+    }
+    return in.readBoolean(out) ? Field::valid : Field::invalid;
+}
+
 Field readCombo(JsonReader& in, KeyCombo& combo) {
     if (in.peek() != JsonReader::Type::object) {
         in.skipValue();
@@ -391,17 +399,9 @@ std::optional<AppIndex> AppIndex::decode(std::string_view bytes) {
             } else if (name == "unreadableMenus") {
                 unreadable = readStrings(in, index.unreadableMenus);
             } else if (name == "truncated") {
-                truncated = Field::invalid;
-                if (in.peek() != JsonReader::Type::boolean)
-                    in.skipValue();
-                else if (in.readBoolean(index.truncated))
-                    truncated = Field::valid;
+                truncated = readBooleanField(in, index.truncated);
             } else if (name == "fromShortcutsWindow") {
-                fromShortcutsWindow = Field::invalid;
-                if (in.peek() != JsonReader::Type::boolean)
-                    in.skipValue();
-                else if (in.readBoolean(index.fromShortcutsWindow))
-                    fromShortcutsWindow = Field::valid;
+                fromShortcutsWindow = readBooleanField(in, index.fromShortcutsWindow);
             } else if (name == "titleLanguages") {
                 titleLanguages = readStrings(in, index.titleLanguages);
             } else if (name == "scrapedAt") {

@@ -85,6 +85,13 @@ std::optional<std::string> AtomicFile::read(const std::filesystem::path& file, s
     if (!fd.valid()) {
         return std::nullopt;
     }
+    // A file already known to be too large is refused before any of it is read; the count below still
+    // holds for one that grows, or whose size the system does not tell.
+    struct stat status {};
+    if (::fstat(fd.get(), &status) == 0 && status.st_size > 0 &&
+        static_cast<std::uintmax_t>(status.st_size) > maxBytes) {
+        return std::nullopt;
+    }
     std::string bytes;
     char buffer[65536];
     for (;;) {

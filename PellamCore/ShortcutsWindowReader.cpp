@@ -10,6 +10,21 @@ std::vector<MenuCommand> ShortcutsWindowReader::read(std::int32_t pid) const {
     return commands(windows_->read(pid, languages));
 }
 
+bool ShortcutsWindowReader::standIn(std::int32_t pid, MenuScraper::Result& result,
+                                    std::optional<std::vector<MenuCommand>> known) const {
+    if (!result.commands.empty()) {
+        return false;
+    }
+    auto commands = known ? std::move(*known) : read(pid);
+    if (commands.empty()) {
+        return false;
+    }
+    result.commands = std::move(commands);
+    result.unreadableMenus.clear();
+    result.truncated = false;
+    return true;
+}
+
 std::vector<MenuCommand>
 ShortcutsWindowReader::commands(const std::vector<platform::ShortcutsWindows::Group>& groups) {
     std::vector<MenuCommand> commands;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "MenuCommand.h"
+#include "MenuScraper.h"
 #include "platform/ShortcutsWindows.h"
 
 namespace pellam {
@@ -18,6 +20,10 @@ public:
 
     // Empty when the application has no such window.
     std::vector<MenuCommand> read(std::int32_t pid) const;
+    // When the menus gave no command, puts the window's in their place, as a complete read; `known` is
+    // what the same build's window gave before, used instead of reading it again. True when it did.
+    bool standIn(std::int32_t pid, MenuScraper::Result& result,
+                 std::optional<std::vector<MenuCommand>> known = std::nullopt) const;
     // Shortcuts without a title or a key that can be shown are left out.
     static std::vector<MenuCommand> commands(const std::vector<platform::ShortcutsWindows::Group>& groups);
 

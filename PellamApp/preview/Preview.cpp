@@ -130,13 +130,7 @@ void Preview::render(const platform::RunningApplication& app, const std::string&
     const auto started = std::chrono::steady_clock::now();
     auto result = scraper.scrape(app.pid);
     // As the running program does: an application whose menus give no shortcut shows its shortcuts window.
-    bool fromShortcutsWindow = false;
-    if (result.commands.empty()) {
-        if (auto commands = shortcutsWindow.read(app.pid); !commands.empty()) {
-            result = {std::move(commands), {}, result.visited, false};
-            fromShortcutsWindow = true;
-        }
-    }
+    const bool fromShortcutsWindow = shortcutsWindow.standIn(app.pid, result);
     const std::int64_t ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
             .count();

@@ -206,16 +206,7 @@ void ScrapeService::submit(std::int32_t pid, const std::string& bundleID, const 
                     name, version, known = std::move(known)]() mutable {
         const auto began = std::chrono::steady_clock::now();
         MenuScraper::Result result = reader.scrape(pid);
-        bool fromWindow = false;
-        if (result.commands.empty()) {
-            auto commands = known ? std::move(*known) : window.read(pid);
-            if (!commands.empty()) {
-                result.commands = std::move(commands);
-                result.unreadableMenus.clear();
-                result.truncated = false;
-                fromWindow = true;
-            }
-        }
+        const bool fromWindow = window.standIn(pid, result, std::move(known));
         const std::int64_t ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
                 .count();

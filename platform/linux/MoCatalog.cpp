@@ -1,9 +1,9 @@
 #include "MoCatalog.h"
 
+#include "AtomicFile.h"
+
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace pellam::platform {
 
@@ -51,16 +51,11 @@ std::optional<MoCatalog> MoCatalog::open(const std::vector<std::filesystem::path
 }
 
 std::optional<MoCatalog> MoCatalog::read(const std::filesystem::path& file) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(file, error);
-    if (error || size < 28 || size > largestCatalog) {
+    const auto read = AtomicFile::read(file, largestCatalog);
+    if (!read || read->size() < 28) {
         return std::nullopt;
     }
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (bytes.size() != size) {
-        return std::nullopt;
-    }
+    const std::string& bytes = *read;
     const auto word = [&bytes](std::uint64_t offset, bool swapped) -> std::optional<std::uint32_t> {
         if (offset > bytes.size() || bytes.size() - offset < 4) {
             return std::nullopt;

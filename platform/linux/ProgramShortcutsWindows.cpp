@@ -1,5 +1,6 @@
 #include "ProgramShortcutsWindows.h"
 
+#include "AtomicFile.h"
 #include "AtspiKeyBinding.h"
 #include "ElfSections.h"
 #include "GResourceBundle.h"
@@ -63,21 +64,6 @@ std::vector<std::filesystem::path> programFiles(std::int32_t pid) {
     return files;
 }
 
-// A whole file, when it is no larger than `limit`.
-std::optional<std::string> fileContents(const std::filesystem::path& file, std::uint64_t limit) {
-    std::ifstream in(file, std::ios::binary);
-    std::error_code error;
-    const auto size = std::filesystem::file_size(file, error);
-    if (!in || error || size > limit) {
-        return std::nullopt;
-    }
-    std::string bytes(size, '\0');
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) {
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 bool mayBeShortcutsWindow(const std::string& path) {
     const auto name = std::filesystem::path(path).filename().string();
     return name.ends_with(".ui") &&
@@ -89,7 +75,7 @@ bool mayBeShortcutsWindow(const std::string& path) {
 std::optional<ProgramShortcutsWindows::Found>
 ProgramShortcutsWindows::windowIn(const std::filesystem::path& file) {
     if (isBundleFile(file)) {
-        const auto bytes = fileContents(file, largestBundle);
+        const auto bytes = AtomicFile::read(file, largestBundle);
         const auto bundle = bytes ? GResourceBundle::fromData(*bytes) : std::nullopt;
         if (!bundle) {
             Log::info("shortcuts window: the resource bundle " + file.string() +
