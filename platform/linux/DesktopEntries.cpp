@@ -142,20 +142,28 @@ void DesktopEntries::refresh() {
     }
 }
 
-namespace {
-
-// The locale that names are shown in, as the C library would pick it for messages.
-std::string messagesLocale() {
+std::vector<std::string> DesktopEntries::nameLocales() {
+    std::vector<std::string> locales;
+    if (const char* list = std::getenv("LANGUAGE"); list != nullptr && *list != '\0') {
+        std::string_view rest = list;
+        while (!rest.empty()) {
+            const auto colon = rest.find(':');
+            if (colon != 0) {
+                locales.emplace_back(rest.substr(0, colon));
+            }
+            rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        }
+        return locales;
+    }
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(variable);
         if (value != nullptr && *value != '\0') {
-            return value;
+            locales.emplace_back(value);
+            break;
         }
     }
-    return {};
+    return locales;
 }
-
-} // namespace
 
 RunningApplication DesktopEntries::describe(std::int32_t pid, Identity identity,
                                             const std::string& fallbackID, bool regular) {
@@ -167,7 +175,7 @@ RunningApplication DesktopEntries::describe(std::int32_t pid, Identity identity,
     }
     if (const auto entry = match(identity)) {
         app.bundleID = entry->id();
-        app.name = entry->name(messagesLocale());
+        app.name = entry->name(nameLocales());
         app.icon = entry->icon();
     } else {
         app.bundleID = fallbackID;

@@ -17,6 +17,10 @@ public:
     // $XDG_DATA_HOME (else ~/.local/share), then $XDG_DATA_DIRS (else /usr/local/share:/usr/share).
     static std::vector<std::filesystem::path> dataDirectories();
 
+    // The locales the desktop shows names in, best first, as GLib picks them: every entry of LANGUAGE (a
+    // colon list) when it is set, else the messages locale (LC_ALL, else LC_MESSAGES, else LANG).
+    static std::vector<std::string> nameLocales();
+
     explicit DesktopEntries(std::vector<std::filesystem::path> directories = dataDirectories());
 
     // What a running application tells of itself. Each member has an initializer, so that callers name only

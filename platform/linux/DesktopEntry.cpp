@@ -132,34 +132,36 @@ std::optional<DesktopEntry> DesktopEntry::load(const std::filesystem::path& file
     return parse(text.str(), std::move(id));
 }
 
-std::string DesktopEntry::name(std::string_view locale) const {
-    // lang_COUNTRY.ENCODING@MODIFIER: the encoding plays no part in matching.
-    std::string_view modifier;
-    if (const auto at = locale.find('@'); at != std::string_view::npos) {
-        modifier = locale.substr(at + 1);
-        locale = locale.substr(0, at);
-    }
-    locale = locale.substr(0, locale.find('.'));
-    const auto underscore = locale.find('_');
-    const std::string lang(locale.substr(0, underscore));
-    const std::string country(underscore == std::string_view::npos ? std::string_view{}
-                                                                   : locale.substr(underscore + 1));
-    std::vector<std::string> keys;
-    if (!lang.empty()) {
-        if (!country.empty() && !modifier.empty()) {
-            keys.push_back(lang + "_" + country + "@" + std::string(modifier));
+std::string DesktopEntry::name(const std::vector<std::string>& locales) const {
+    for (std::string_view locale : locales) {
+        // lang_COUNTRY.ENCODING@MODIFIER: the encoding plays no part in matching.
+        std::string_view modifier;
+        if (const auto at = locale.find('@'); at != std::string_view::npos) {
+            modifier = locale.substr(at + 1);
+            locale = locale.substr(0, at);
         }
-        if (!country.empty()) {
-            keys.push_back(lang + "_" + country);
+        locale = locale.substr(0, locale.find('.'));
+        const auto underscore = locale.find('_');
+        const std::string lang(locale.substr(0, underscore));
+        const std::string country(underscore == std::string_view::npos ? std::string_view{}
+                                                                       : locale.substr(underscore + 1));
+        std::vector<std::string> keys;
+        if (!lang.empty()) {
+            if (!country.empty() && !modifier.empty()) {
+                keys.push_back(lang + "_" + country + "@" + std::string(modifier));
+            }
+            if (!country.empty()) {
+                keys.push_back(lang + "_" + country);
+            }
+            if (!modifier.empty()) {
+                keys.push_back(lang + "@" + std::string(modifier));
+            }
+            keys.push_back(lang);
         }
-        if (!modifier.empty()) {
-            keys.push_back(lang + "@" + std::string(modifier));
-        }
-        keys.push_back(lang);
-    }
-    for (const auto& key : keys) {
-        if (const auto found = values_.find("Name[" + key + "]"); found != values_.end()) {
-            return found->second;
+        for (const auto& key : keys) {
+            if (const auto found = values_.find("Name[" + key + "]"); found != values_.end()) {
+                return found->second;
+            }
         }
     }
     return value("Name");

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pellam::platform {
 
@@ -17,8 +18,9 @@ public:
     static std::optional<DesktopEntry> load(const std::filesystem::path& file, std::string id);
 
     const std::string& id() const { return id_; }
-    // Name[locale] for a POSIX locale such as "de_DE.UTF-8@euro", by the entry's matching rules; else Name.
-    std::string name(std::string_view locale) const;
+    // Name[locale] for the first of these POSIX locales ("de_DE.UTF-8@euro", best first) the entry has a
+    // name in, by the entry's matching rules; else Name.
+    std::string name(const std::vector<std::string>& locales) const;
     std::string icon() const { return value("Icon"); }
     std::string startupWMClass() const { return value("StartupWMClass"); }
     // The file name of the program Exec starts ("gedit" for "env A=1 /usr/bin/gedit %U").

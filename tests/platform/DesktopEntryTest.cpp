@@ -37,20 +37,24 @@ TEST(DesktopEntryTest, ReadsTheDesktopEntryGroup) {
     EXPECT_EQ(entry->program(), "editor");
 
     struct Case {
-        const char* locale;
+        std::vector<std::string> locales;
         const char* name;
     };
     const Case names[] = {
-        {"", "Text Editor"},
-        {"C", "Text Editor"},
-        {"de_DE.UTF-8", "Texteditor"},
-        {"de_CH.UTF-8@euro", "Texteditor (Schweiz)"},
-        {"de", "Texteditor"},
-        {"sr_RS@latin", "Uređivač"},
-        {"fr_FR.UTF-8", "Text Editor"},
+        {{}, "Text Editor"},
+        {{""}, "Text Editor"},
+        {{"C"}, "Text Editor"},
+        {{"de_DE.UTF-8"}, "Texteditor"},
+        {{"de_CH.UTF-8@euro"}, "Texteditor (Schweiz)"},
+        {{"de"}, "Texteditor"},
+        {{"sr_RS@latin"}, "Uređivač"},
+        {{"fr_FR.UTF-8"}, "Text Editor"},
+        // The first language the entry has a name in; the untranslated name only after all of them.
+        {{"fr_FR", "de_AT", "sr"}, "Texteditor"},
+        {{"sr_RS@latin", "de"}, "Uređivač"},
     };
     for (const auto& c : names) {
-        EXPECT_EQ(entry->name(c.locale), c.name) << c.locale;
+        EXPECT_EQ(entry->name(c.locales), c.name) << testing::PrintToString(c.locales);
     }
 }
 
@@ -91,7 +95,7 @@ TEST(DesktopEntryTest, MatchesByWindowClassThenProgramAndEarlierFoldersWin) {
         entries.match({.windowClass = "Viewer", .windowInstance = "viewer", .executable = "python3"});
     ASSERT_TRUE(viewer);
     EXPECT_EQ(viewer->id(), "vendor-viewer");
-    EXPECT_EQ(viewer->name(""), "My Viewer");
+    EXPECT_EQ(viewer->name({}), "My Viewer");
     const DesktopEntries::Identity unknown{
         .windowClass = "Unknown", .windowInstance = "unknown", .executable = "unknown"};
     EXPECT_FALSE(entries.match(unknown));
@@ -100,7 +104,7 @@ TEST(DesktopEntryTest, MatchesByWindowClassThenProgramAndEarlierFoldersWin) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     home.write("applications/unknown.desktop",
                "[Desktop Entry]\nType=Application\nName=Now known\nExec=unknown\n");
-    EXPECT_EQ(entries.match(unknown)->name(""), "Now known");
+    EXPECT_EQ(entries.match(unknown)->name({}), "Now known");
 }
 
 TEST(DesktopEntryTest, TellsWhetherAnEntryStartsTheProgramPlainly) {
@@ -204,6 +208,33 @@ TEST(DesktopEntryTest, DataDirectoriesFollowTheEnvironment) {
         test::ScopedEnv dataHome("XDG_DATA_HOME", optional(c.dataHome));
         test::ScopedEnv dataDirs("XDG_DATA_DIRS", optional(c.dataDirs));
         EXPECT_EQ(DesktopEntries::dataDirectories(), c.expected) << (c.dataHome ? c.dataHome : "(unset)");
+    }
+}
+
+TEST(DesktopEntryTest, NamesFollowTheLanguagesTheDesktopShows) {
+    struct Case {
+        const char* language;
+        const char* all;
+        const char* lang;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "de_DE.UTF-8", {"de_DE.UTF-8"}},
+        {nullptr, "fr_FR.UTF-8", "de_DE.UTF-8", {"fr_FR.UTF-8"}},
+        // LANGUAGE, when set, is the whole list: the messages locale does not follow it.
+        {"sr@latin:de::en", nullptr, "ja_JP.UTF-8", {"sr@latin", "de", "en"}},
+        {"", nullptr, "ja_JP.UTF-8", {"ja_JP.UTF-8"}},
+        {nullptr, nullptr, nullptr, {}},
+    };
+    const auto optional = [](const char* value) {
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    for (const auto& c : cases) {
+        test::ScopedEnv language("LANGUAGE", optional(c.language));
+        test::ScopedEnv all("LC_ALL", optional(c.all));
+        test::ScopedEnv messages("LC_MESSAGES", std::nullopt);
+        test::ScopedEnv lang("LANG", optional(c.lang));
+        EXPECT_EQ(DesktopEntries::nameLocales(), c.expected) << (c.language ? c.language : "(unset)");
     }
 }
 
