@@ -19,7 +19,6 @@
 namespace pellam::platform {
 
 namespace {
-constexpr std::size_t rememberedItems = 16;
 constexpr int retryMs = 1000;
 constexpr std::uint64_t requestUsec = 2'000'000;
 } // namespace
@@ -62,46 +61,7 @@ bool AtspiSelectionTracker::sleep(int maxMs) {
 }
 
 std::vector<AtspiSelectionTracker::Item> AtspiSelectionTracker::recentItems() const {
-    const auto now = Clock::now();
-    std::vector<Item> out;
-    {
-        std::lock_guard lock(mutex_);
-        for (const Item& item : items_) {
-            if (!item.deselectedAt || now - *item.deselectedAt <= afterDeselect)
-                out.push_back(item);
-        }
-    }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Item& a, const Item& b) { return a.selectedAt > b.selectedAt; });
-    return out;
-}
-
-void AtspiSelectionTracker::selected(const std::string& busName, const std::string& path, bool on) {
-    std::lock_guard lock(mutex_);
-    for (auto it = items_.begin(); it != items_.end(); ++it) {
-        if (it->busName == busName && it->path == path) {
-            if (on) {
-                items_.erase(it);
-                break;
-            }
-            it->deselectedAt = Clock::now();
-            return;
-        }
-    }
-    if (!on)
-        return;
-    items_.push_back({busName, path, {}, Clock::now(), std::nullopt});
-    if (items_.size() > rememberedItems)
-        items_.pop_front();
-}
-
-void AtspiSelectionTracker::place(const std::string& busName, const std::string& path,
-                                  atspi::Extents extents) {
-    std::lock_guard lock(mutex_);
-    for (Item& item : items_) {
-        if (item.busName == busName && item.path == path)
-            item.extents = extents;
-    }
+    return history_.recent(Clock::now());
 }
 
 int AtspiSelectionTracker::onSignal(sd_bus_message* m, void* userdata, void*) {
@@ -119,7 +79,7 @@ int AtspiSelectionTracker::onSignal(sd_bus_message* m, void* userdata, void*) {
     const std::string busName = sender;
     const std::string objectPath = path;
     if (detail1 == 0) {
-        self.selected(busName, objectPath, false);
+        self.history_.deselected(busName, objectPath, Clock::now());
         return 0;
     }
     // Ask for the role and place while the item is still on screen; only menu items are kept.
@@ -128,11 +88,11 @@ int AtspiSelectionTracker::onSignal(sd_bus_message* m, void* userdata, void*) {
                  const auto role = atspi::readUint(reply);
                  if (!role || !atspi::isMenuRole(*role))
                      return;
-                 self.selected(request.busName, request.path, true);
+                 self.history_.selected(request.busName, request.path, Clock::now());
                  self.ask(request.busName, request.path, "org.a11y.atspi.Component", "GetExtents",
                           [&self](const Request& request, sd_bus_message* reply) {
                               if (auto extents = atspi::readExtents(reply))
-                                  self.place(request.busName, request.path, *extents);
+                                  self.history_.placed(request.busName, request.path, *extents);
                           });
              });
     return 0;

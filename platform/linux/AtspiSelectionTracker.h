@@ -2,15 +2,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "AtspiReply.h"
+#include "AtspiSelectionHistory.h"
 
 namespace pellam::platform {
 
@@ -20,18 +18,8 @@ namespace pellam::platform {
 // thread.
 class AtspiSelectionTracker {
 public:
-    using Clock = std::chrono::steady_clock;
-    struct Item {
-        std::string busName;
-        std::string path;
-        atspi::Extents extents;
-        Clock::time_point selectedAt;
-        std::optional<Clock::time_point> deselectedAt;
-    };
-
-    // A menu closes (and deselects its item) as the click that picked the item ends; the item still
-    // answers for this long after that.
-    static constexpr std::chrono::milliseconds afterDeselect{1000};
+    using Clock = AtspiSelectionHistory::Clock;
+    using Item = AtspiSelectionHistory::Item;
 
     AtspiSelectionTracker();
     ~AtspiSelectionTracker();
@@ -46,8 +34,6 @@ public:
 
 private:
     void run();
-    void selected(const std::string& busName, const std::string& path, bool on);
-    void place(const std::string& busName, const std::string& path, atspi::Extents extents);
 
     struct Request;
     using Handler = std::function<void(const Request&, sd_bus_message*)>;
@@ -64,8 +50,7 @@ private:
     // Sleeps until the bus has work, its next timeout, `maxMs` (-1: none) or a stop; false on a poll error.
     bool sleep(int maxMs);
 
-    mutable std::mutex mutex_;
-    std::deque<Item> items_;
+    AtspiSelectionHistory history_;
     std::atomic<bool> stop_ = false;
     std::atomic<bool> listening_ = false;
     sd_bus* bus_ = nullptr; // only touched by the listener thread

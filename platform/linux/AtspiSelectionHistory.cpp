@@ -1,0 +1,56 @@
+#include "AtspiSelectionHistory.h"
+
+#include <algorithm>
+
+namespace pellam::platform {
+
+void AtspiSelectionHistory::selected(const std::string& busName, const std::string& path,
+                                     Clock::time_point at) {
+    std::lock_guard lock(mutex_);
+    Item item{busName, path, {}, at, std::nullopt};
+    const auto known = std::find_if(items_.begin(), items_.end(),
+                                    [&](const Item& i) { return i.busName == busName && i.path == path; });
+    if (known != items_.end()) {
+        // Selected again (Qt focuses an item anew as it is clicked): it keeps its place on screen until that
+        // is read again, so a click made meanwhile still finds it.
+        item.extents = known->extents;
+        items_.erase(known);
+    }
+    items_.push_back(std::move(item));
+    if (items_.size() > remembered)
+        items_.pop_front();
+}
+
+void AtspiSelectionHistory::deselected(const std::string& busName, const std::string& path,
+                                       Clock::time_point at) {
+    std::lock_guard lock(mutex_);
+    for (Item& item : items_) {
+        if (item.busName == busName && item.path == path)
+            item.deselectedAt = at;
+    }
+}
+
+void AtspiSelectionHistory::placed(const std::string& busName, const std::string& path,
+                                   atspi::Extents extents) {
+    std::lock_guard lock(mutex_);
+    for (Item& item : items_) {
+        if (item.busName == busName && item.path == path)
+            item.extents = extents;
+    }
+}
+
+std::vector<AtspiSelectionHistory::Item> AtspiSelectionHistory::recent(Clock::time_point now) const {
+    std::vector<Item> out;
+    {
+        std::lock_guard lock(mutex_);
+        for (const Item& item : items_) {
+            if (!item.deselectedAt || now - *item.deselectedAt <= afterDeselect)
+                out.push_back(item);
+        }
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Item& a, const Item& b) { return a.selectedAt > b.selectedAt; });
+    return out;
+}
+
+} // namespace pellam::platform
