@@ -4,13 +4,17 @@
 
 namespace pellam::platform {
 
+std::deque<AtspiSelectionHistory::Item>::iterator AtspiSelectionHistory::find(const std::string& busName,
+                                                                              const std::string& path) {
+    return std::find_if(items_.begin(), items_.end(),
+                        [&](const Item& i) { return i.busName == busName && i.path == path; });
+}
+
 void AtspiSelectionHistory::selected(const std::string& busName, const std::string& path,
                                      Clock::time_point at) {
     std::lock_guard lock(mutex_);
     Item item{busName, path, {}, at, std::nullopt};
-    const auto known = std::find_if(items_.begin(), items_.end(),
-                                    [&](const Item& i) { return i.busName == busName && i.path == path; });
-    if (known != items_.end()) {
+    if (const auto known = find(busName, path); known != items_.end()) {
         // Selected again (Qt focuses an item anew as it is clicked): it keeps its place on screen until that
         // is read again, so a click made meanwhile still finds it.
         item.extents = known->extents;
@@ -24,19 +28,15 @@ void AtspiSelectionHistory::selected(const std::string& busName, const std::stri
 void AtspiSelectionHistory::deselected(const std::string& busName, const std::string& path,
                                        Clock::time_point at) {
     std::lock_guard lock(mutex_);
-    for (Item& item : items_) {
-        if (item.busName == busName && item.path == path)
-            item.deselectedAt = at;
-    }
+    if (const auto item = find(busName, path); item != items_.end())
+        item->deselectedAt = at;
 }
 
 void AtspiSelectionHistory::placed(const std::string& busName, const std::string& path,
                                    atspi::Extents extents) {
     std::lock_guard lock(mutex_);
-    for (Item& item : items_) {
-        if (item.busName == busName && item.path == path)
-            item.extents = extents;
-    }
+    if (const auto item = find(busName, path); item != items_.end())
+        item->extents = extents;
 }
 
 std::vector<AtspiSelectionHistory::Item> AtspiSelectionHistory::recent(Clock::time_point now) const {

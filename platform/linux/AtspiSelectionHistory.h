@@ -36,6 +36,9 @@ public:
     std::vector<Item> recent(Clock::time_point now) const;
 
 private:
+    // The item of that application and path (there is at most one); the caller holds the mutex.
+    std::deque<Item>::iterator find(const std::string& busName, const std::string& path);
+
     mutable std::mutex mutex_;
     std::deque<Item> items_;
 };

@@ -90,6 +90,36 @@ bool isFieldCode(std::string_view word) {
            std::string_view("fFuUdDnNickvm").find(word[1]) != std::string_view::npos;
 }
 
+// The Name[...] keys a POSIX locale matches, best first: lang_COUNTRY.ENCODING@MODIFIER gives
+// lang_COUNTRY@MODIFIER, lang_COUNTRY, lang@MODIFIER, lang; the encoding plays no part.
+std::vector<std::string> nameKeys(std::string_view locale) {
+    std::string_view modifier;
+    if (const auto at = locale.find('@'); at != std::string_view::npos) {
+        modifier = locale.substr(at + 1);
+        locale = locale.substr(0, at);
+    }
+    locale = locale.substr(0, locale.find('.'));
+    const auto underscore = locale.find('_');
+    const std::string lang(locale.substr(0, underscore));
+    if (lang.empty()) {
+        return {};
+    }
+    const std::string country(underscore == std::string_view::npos ? std::string_view{}
+                                                                   : locale.substr(underscore + 1));
+    std::vector<std::string> keys;
+    if (!country.empty() && !modifier.empty()) {
+        keys.push_back(lang + "_" + country + "@" + std::string(modifier));
+    }
+    if (!country.empty()) {
+        keys.push_back(lang + "_" + country);
+    }
+    if (!modifier.empty()) {
+        keys.push_back(lang + "@" + std::string(modifier));
+    }
+    keys.push_back(lang);
+    return keys;
+}
+
 } // namespace
 
 std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::string id) {
@@ -133,32 +163,8 @@ std::optional<DesktopEntry> DesktopEntry::load(const std::filesystem::path& file
 }
 
 std::string DesktopEntry::name(const std::vector<std::string>& locales) const {
-    for (std::string_view locale : locales) {
-        // lang_COUNTRY.ENCODING@MODIFIER: the encoding plays no part in matching.
-        std::string_view modifier;
-        if (const auto at = locale.find('@'); at != std::string_view::npos) {
-            modifier = locale.substr(at + 1);
-            locale = locale.substr(0, at);
-        }
-        locale = locale.substr(0, locale.find('.'));
-        const auto underscore = locale.find('_');
-        const std::string lang(locale.substr(0, underscore));
-        const std::string country(underscore == std::string_view::npos ? std::string_view{}
-                                                                       : locale.substr(underscore + 1));
-        std::vector<std::string> keys;
-        if (!lang.empty()) {
-            if (!country.empty() && !modifier.empty()) {
-                keys.push_back(lang + "_" + country + "@" + std::string(modifier));
-            }
-            if (!country.empty()) {
-                keys.push_back(lang + "_" + country);
-            }
-            if (!modifier.empty()) {
-                keys.push_back(lang + "@" + std::string(modifier));
-            }
-            keys.push_back(lang);
-        }
-        for (const auto& key : keys) {
+    for (const auto& locale : locales) {
+        for (const auto& key : nameKeys(locale)) {
             if (const auto found = values_.find("Name[" + key + "]"); found != values_.end()) {
                 return found->second;
             }
