@@ -1,8 +1,7 @@
 #include "StringsTable.h"
 
+#include "AtomicFile.h"
 #include "Utf8.h"
-
-#include <fstream>
 
 namespace pellam {
 
@@ -262,28 +261,11 @@ std::optional<StringsTable> StringsTable::parse(std::string_view bytes) {
 }
 
 std::optional<StringsTable> StringsTable::load(const std::filesystem::path& file) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(file, error);
-    if (error || size > maxBytes) {
+    const auto bytes = AtomicFile::read(file, maxBytes);
+    if (!bytes) {
         return std::nullopt;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    // Read in chunks and stop past the cap, so a file that grew since the size check is still refused.
-    std::string bytes;
-    char chunk[64 * 1024];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > maxBytes) {
-            return std::nullopt;
-        }
-    }
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return parse(bytes);
+    return parse(*bytes);
 }
 
 const std::string* StringsTable::find(std::string_view key) const {
