@@ -10,10 +10,9 @@ std::deque<AtspiSelectionHistory::Item>::iterator AtspiSelectionHistory::find(co
                         [&](const Item& i) { return i.busName == busName && i.path == path; });
 }
 
-void AtspiSelectionHistory::selected(const std::string& busName, const std::string& path,
-                                     Clock::time_point at) {
+void AtspiSelectionHistory::selected(const std::string& busName, const std::string& path) {
     std::lock_guard lock(mutex_);
-    Item item{busName, path, {}, at, std::nullopt};
+    Item item{busName, path, {}, std::nullopt};
     if (const auto known = find(busName, path); known != items_.end()) {
         // Selected again (Qt focuses an item anew as it is clicked): it keeps its place on screen until that
         // is read again, so a click made meanwhile still finds it.
@@ -41,15 +40,11 @@ void AtspiSelectionHistory::placed(const std::string& busName, const std::string
 
 std::vector<AtspiSelectionHistory::Item> AtspiSelectionHistory::recent(Clock::time_point now) const {
     std::vector<Item> out;
-    {
-        std::lock_guard lock(mutex_);
-        for (const Item& item : items_) {
-            if (!item.deselectedAt || now - *item.deselectedAt <= afterDeselect)
-                out.push_back(item);
-        }
+    std::lock_guard lock(mutex_);
+    for (auto item = items_.rbegin(); item != items_.rend(); ++item) {
+        if (!item->deselectedAt || now - *item->deselectedAt <= afterDeselect)
+            out.push_back(*item);
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Item& a, const Item& b) { return a.selectedAt > b.selectedAt; });
     return out;
 }
 

@@ -20,7 +20,6 @@ public:
         std::string busName;
         std::string path;
         atspi::Extents extents; // none until placed
-        Clock::time_point selectedAt;
         std::optional<Clock::time_point> deselectedAt;
     };
 
@@ -29,7 +28,8 @@ public:
     static constexpr std::chrono::milliseconds afterDeselect{1000};
     static constexpr std::size_t remembered = 16;
 
-    void selected(const std::string& busName, const std::string& path, Clock::time_point at);
+    // Selected anew: it becomes the most recent.
+    void selected(const std::string& busName, const std::string& path);
     void deselected(const std::string& busName, const std::string& path, Clock::time_point at);
     void placed(const std::string& busName, const std::string& path, atspi::Extents extents);
     // The items that still answer at `now`, most recently selected first.

@@ -88,7 +88,7 @@ int AtspiSelectionTracker::onSignal(sd_bus_message* m, void* userdata, void*) {
                  const auto role = atspi::readUint(reply);
                  if (!role || !atspi::isMenuRole(*role))
                      return;
-                 self.history_.selected(request.busName, request.path, Clock::now());
+                 self.history_.selected(request.busName, request.path);
                  self.ask(request.busName, request.path, "org.a11y.atspi.Component", "GetExtents",
                           [&self](const Request& request, sd_bus_message* reply) {
                               if (auto extents = atspi::readExtents(reply))

@@ -17,12 +17,12 @@ const atspi::Extents saveItem{645, 434, 279, 22};
 TEST(AtspiSelectionHistoryTest, AnItemFocusedAgainKeepsItsPlaceUntilReadAgain) {
     AtspiSelectionHistory history;
     const auto t = Clock::now();
-    history.selected(":1.3", "/item/save", t);
+    history.selected(":1.3", "/item/save");
     history.placed(":1.3", "/item/save", saveItem);
-    history.selected(":1.3", "/item/open", t + 100ms); // hovered on the way
+    history.selected(":1.3", "/item/open"); // hovered on the way
     history.deselected(":1.3", "/item/open", t + 200ms);
     history.deselected(":1.3", "/item/save", t + 400ms);
-    history.selected(":1.3", "/item/save", t + 400ms);
+    history.selected(":1.3", "/item/save");
 
     auto recent = history.recent(t + 410ms);
     ASSERT_EQ(recent.size(), 2u);
@@ -37,15 +37,15 @@ TEST(AtspiSelectionHistoryTest, AnItemFocusedAgainKeepsItsPlaceUntilReadAgain) {
 TEST(AtspiSelectionHistoryTest, DeselectedItemsAnswerForAWhileAndOnlyTheLatestAreKept) {
     AtspiSelectionHistory history;
     const auto t = Clock::now();
-    history.selected(":1.3", "/item/save", t);
+    history.selected(":1.3", "/item/save");
     history.deselected(":1.3", "/item/save", t + 50ms);
     EXPECT_EQ(history.recent(t + 50ms + AtspiSelectionHistory::afterDeselect).size(), 1u);
     EXPECT_TRUE(history.recent(t + 51ms + AtspiSelectionHistory::afterDeselect).empty());
 
     // An item another application selects under the same path is another item.
-    history.selected(":1.9", "/item/save", t + 60ms);
+    history.selected(":1.9", "/item/save");
     for (std::size_t i = 0; i < AtspiSelectionHistory::remembered; ++i)
-        history.selected(":1.3", "/item/" + std::to_string(i), t + 100ms + i * 1ms);
+        history.selected(":1.3", "/item/" + std::to_string(i));
     const auto recent = history.recent(t + 100ms);
     ASSERT_EQ(recent.size(), AtspiSelectionHistory::remembered);
     EXPECT_EQ(recent.front().path, "/item/" + std::to_string(AtspiSelectionHistory::remembered - 1));
