@@ -9,8 +9,8 @@ namespace pellam {
 
 namespace {
 
-constexpr double pointerGap = 18;
-constexpr double inset = 14;
+constexpr double toastPointerGap = 18;
+constexpr double toastInset = 14;
 
 } // namespace
 
@@ -73,16 +73,16 @@ void NudgeController::prepare() {
 SheetPlacement::Point NudgeController::origin(double width, double height,
                                               const SheetPlacement::Rect& visible,
                                               SheetPlacement::Point pointer) {
-    double x = pointer.x + pointerGap;
-    double y = pointer.y - height - pointerGap;
-    if (visible.maxX() - inset < x + width)
-        x = pointer.x - width - pointerGap;
-    if (x < visible.minX() + inset)
-        x = visible.minX() + inset;
-    if (y < visible.minY() + inset)
-        y = pointer.y + pointerGap;
-    if (y + height > visible.maxY() - inset)
-        y = visible.maxY() - height - inset;
+    double x = pointer.x + toastPointerGap;
+    double y = pointer.y - height - toastPointerGap;
+    if (visible.maxX() - toastInset < x + width)
+        x = pointer.x - width - toastPointerGap;
+    if (x < visible.minX() + toastInset)
+        x = visible.minX() + toastInset;
+    if (y < visible.minY() + toastInset)
+        y = pointer.y + toastPointerGap;
+    if (y + height > visible.maxY() - toastInset)
+        y = visible.maxY() - height - toastInset;
     return {x, y};
 }
 

@@ -42,7 +42,12 @@ constexpr CoachPolicy coachPolicy{3, Date::week, 1'800, 6, 0.45};
 AppDelegate::AppDelegate(PlatformServices platform, Options options, QObject* parent)
     : AppActions(parent), platform_(platform), options_(std::move(options)), store_(options_.usage),
       tap_(platform.input, platform.accessibility), hold_(platform.settings),
-      nudge_(std::make_unique<NudgeController>()) {}
+      nudge_(std::make_unique<NudgeController>()) {
+    pendingSave_.setSingleShot(true);
+    pendingSave_.setInterval(saveDelay);
+    QObject::connect(&pendingSave_, &QTimer::timeout, this,
+                     [this] { postToMain(this, [this] { store_.save(); }); });
+}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -226,6 +231,7 @@ void AppDelegate::keyPressed(std::int64_t keyCode, std::uint64_t flags) {
     if (!store_.markLearned(frontmost->bundleID, command.key)) {
         return;
     }
+    saveSoon();
     if (nudged_.contains(UsageStore::identity(frontmost->bundleID, command.key))) {
         nudge_->show(command.title, command.combo, NudgeView::Graduated{});
     }
@@ -238,12 +244,20 @@ void AppDelegate::commandRun(const MenuCommand& command, double elapsed) {
     }
     const Date now = Date::now();
     store_.record({frontmost->bundleID, command.key, command.title, command.combo.display(), elapsed, now});
+    saveSoon();
     if (coach().consider(frontmost->bundleID, command.key, elapsed).kind() != CoachDecision::Kind::nudge) {
         return;
     }
     const auto count = store_.count(frontmost->bundleID, command.key, now - Date::week);
     nudged_.insert(UsageStore::identity(frontmost->bundleID, command.key));
     nudge_->show(command.title, command.combo, NudgeView::Teach{count});
+}
+
+void AppDelegate::saveSoon() {
+    // Not restarted by later changes: a steady stream of picks still reaches the disk every few seconds.
+    if (!pendingSave_.isActive()) {
+        pendingSave_.start();
+    }
 }
 
 void AppDelegate::requestAccess() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -29,12 +30,15 @@ class ScrapeService;
 class SheetController;
 
 // The composition root of the tray application: owns every long-lived object, wires them together,
-// starts global input (or waits for accessibility access and the input devices), saves the usage log every
-// minute and at exit.
+// starts global input (or waits for accessibility access and the input devices), saves the usage log a few
+// seconds after each change, every minute and at exit.
 class AppDelegate : public AppActions {
     Q_OBJECT
 
 public:
+    // How long a pick or a learned shortcut waits for the next before the usage log is written.
+    static constexpr std::chrono::milliseconds saveDelay{2000};
+
     struct Options {
         std::filesystem::path usage;
         std::filesystem::path indexCache;
@@ -80,6 +84,7 @@ public:
     // The commands that got a teaching toast since launch (application, U+0001, command key).
     const std::set<std::string>& nudged() const { return nudged_; }
     bool trustPolling() const { return trustPoll_ != nullptr; }
+    bool savePending() const { return pendingSave_.isActive(); }
     // Built on first use and kept; the welcome window is forgotten once access arrives.
     PanelWindow* settingsWindow() const { return settingsWindow_.get(); }
     PanelWindow* welcomeWindow() const { return welcomeWindow_.get(); }
@@ -87,6 +92,8 @@ public:
 private:
     void trustTick();
     WelcomeView::Missing missingAccess() const;
+    // Writes the usage log within saveDelay; changes meanwhile ride along.
+    void saveSoon();
 
     PlatformServices platform_;
     Options options_;
@@ -103,6 +110,7 @@ private:
     std::set<std::string> nudged_;
     std::unique_ptr<QTimer> trustPoll_;
     std::unique_ptr<QTimer> saveTimer_;
+    QTimer pendingSave_;
     // Last, so the windows go before the objects they show.
     std::unique_ptr<PanelWindow> settingsWindow_;
     std::unique_ptr<PanelWindow> welcomeWindow_;

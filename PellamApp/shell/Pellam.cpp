@@ -11,6 +11,7 @@
 #include "Bundle.h"
 #include "Log.h"
 #include "Paths.h"
+#include "ProcessExit.h"
 #include "ShortcutsWindowReader.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
@@ -64,8 +65,10 @@ int Pellam::main(const std::vector<std::string>& arguments, PlatformServices pla
     instance.onShowSettings = [&delegate] { delegate.showSettings(); };
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
-    // A logout or Ctrl+C takes the same way out as Quit, so the usage log is saved.
+    // A logout, a closed terminal or Ctrl+C takes the same way out as Quit, so the usage log is saved.
     TerminationSignals termination([&delegate](int) { delegate.quit(); });
+    // A display that goes away ends the program inside Qt, past the way out above.
+    ProcessExit lastSave([&delegate] { delegate.store().save(); });
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
     QApplication::exec();
     instance.onShowSettings = nullptr;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AtomicFile.h"
 #include "Log.h"
 #include "coach/NudgeController.h"
 #include "desktop/support/EventLoop.h"
@@ -276,6 +277,29 @@ TEST_F(AppDelegateCoachTest, TheShortcutOfATaughtCommandGraduatesItOnceAndAnyKey
     EXPECT_EQ(toast(), NudgeView::Kind(NudgeView::Graduated{}));
     delegate->keyPressed(1, control);
     EXPECT_FALSE(toastShown()) << "already learned: no second graduation";
+}
+
+// A session can end without a word (the display goes, the process is killed): picks and learned shortcuts
+// reach the disk within seconds, not at the next minute's save. Those that follow meanwhile ride along.
+TEST_F(AppDelegateCoachTest, PicksAndLearnedShortcutsReachTheDiskWithinTheSaveDelay) {
+    const auto onDisk = [&] {
+        const auto bytes = AtomicFile::read(dir / "usage.json");
+        return bytes ? UsageStore::Payload::decode(*bytes) : std::nullopt;
+    };
+    delegate->commandRun(save, 1.2);
+    EXPECT_TRUE(delegate->savePending());
+    delegate->commandRun(open, 1.2);
+    ASSERT_TRUE(test::waitUntil([&] { return onDisk() && onDisk()->events.size() == 2; }, 4));
+    EXPECT_FALSE(delegate->store().isDirty());
+    EXPECT_FALSE(delegate->savePending());
+
+    delegate->keyPressed(1, control);
+    ASSERT_TRUE(delegate->store().hasLearned(editor, save.key));
+    ASSERT_TRUE(test::waitUntil([&] { return onDisk() && onDisk()->learned.size() == 1; }, 4));
+
+    // A key that learns nothing new writes nothing.
+    delegate->keyPressed(1, control);
+    EXPECT_FALSE(delegate->savePending());
 }
 
 // An index read from the application's shortcuts window: its shortcuts count as used like any others.

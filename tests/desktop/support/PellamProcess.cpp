@@ -153,4 +153,17 @@ std::optional<std::string> PellamProcess::visibleSheet() const {
     return std::nullopt;
 }
 
+std::optional<WindowGeometry> PellamProcess::visibleToast() const {
+    const auto out =
+        runCommand("xdotool search --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null");
+    std::istringstream ids(out ? out->output : "");
+    for (std::string id; std::getline(ids, id);) {
+        if (const auto g = WindowGeometry::of(id);
+            g && g->width >= 100 && g->width <= 800 && g->height >= 30 && g->height <= 160) {
+            return g;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace pellam::test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "WindowGeometry.h"
+
 namespace pellam::test {
 
 // The pellam program running as a child of the test, with its settings and data in folders of the
@@ -39,6 +41,9 @@ public:
     bool running() const;
     // The X id of its sheet when shown: a mapped window of the program larger than a tray icon.
     std::optional<std::string> visibleSheet() const;
+    // Its toast when shown: a mapped window of the program the size of a toast (its tray icon is smaller,
+    // its sheet larger).
+    std::optional<WindowGeometry> visibleToast() const;
 
 private:
     PellamProcess(pid_t pid, std::filesystem::path logFile) : pid_(pid), logFile_(std::move(logFile)) {}
