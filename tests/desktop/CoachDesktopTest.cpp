@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 
 #include "AXElement.h"
 #include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/XkbKeyboardLayout.h"
 #include "support/AnnouncementListener.h"
 #include "support/CommandOutput.h"
 #include "support/DesktopApp.h"
@@ -347,6 +349,31 @@ TEST_F(CoachDesktopTest, QuickDragPicksAreRecordedButNeverTaught) {
         EXPECT_LT(event["elapsed"].get<double>(), quickPick);
     }
     EXPECT_TRUE(usage->learned.empty());
+}
+
+// A Russian user types with Russian active all day; Ctrl with the key of C is Copy to the toolkits, and
+// so it counts. The key goes by its code: by name xdotool would switch the group to find it.
+TEST_F(CoachDesktopTest, AShortcutPressedWithARussianLayoutActiveCountsAsLearned) {
+    ASSERT_NO_FATAL_FAILURE(start(Kind::gtkFixture));
+    ASSERT_NO_FATAL_FAILURE(startPellam());
+    struct Restore {
+        ~Restore() { std::system("setxkbmap -layout us -option ''"); }
+    } restore;
+    ASSERT_EQ(std::system("setxkbmap -layout us,ru -option '' -option grp:caps_toggle"), 0);
+    xdotool("key 66");
+    // The slash key gives the Russian layout's period: Russian is active.
+    platform::XkbKeyboardLayout layout;
+    ASSERT_TRUE(waitFor([&] { return layout.text(44) == "."; }, 2s));
+
+    xdotool("keydown 37 key 54 keyup 37");
+    std::this_thread::sleep_for(500ms);
+    const auto usage = endAndReadUsage();
+    ASSERT_TRUE(usage) << contentsOf(usageFile());
+    ASSERT_EQ(usage->learned.size(), 1u) << contentsOf(usageFile());
+    std::string learned = usage->learned[0];
+    std::transform(learned.begin(), learned.end(), learned.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    EXPECT_NE(learned.find("copy"), std::string::npos) << usage->learned[0];
 }
 
 // What the user types and clicks outside menu commands stays with the application.

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "support/WaitFor.h"
+
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 namespace pellam::platform {
 namespace {
+
+using namespace std::chrono_literals;
 
 // Sets the server's layout and puts the U.S. one back at the end: the desktop is shared.
 class ServerLayout {
@@ -67,6 +72,26 @@ TEST(KeyboardLayoutTest, TextFollowsTheServersLayoutAsItChanges) {
 
     ServerLayout::set("us");
     expectTexts(layout, usKeys, "us again");
+}
+
+// Russian is active as a Russian user has it all day: the layout list "us,ru", switched by a key.
+TEST(KeyboardLayoutTest, UnderALayoutWithoutLatinLettersKeysAreKnownByTheirLatinText) {
+    struct Restore {
+        ~Restore() { std::system("setxkbmap -layout us -option ''"); }
+    } restore;
+    ASSERT_EQ(std::system("setxkbmap -layout us,ru -option '' -option grp:caps_toggle"), 0);
+    XkbKeyboardLayout layout;
+    EXPECT_EQ(layout.text(0), "a");
+    ASSERT_EQ(std::system("xdotool key 66"), 0);
+    // The slash key is the period in the Russian layout, a Latin text of its own: the group switched.
+    EXPECT_TRUE(test::waitFor([&] { return layout.text(44) == "."; }, 2s));
+    const std::vector<Case> ruKeys{
+        {0, "a", "A (ф)"},
+        {41, ";", "semicolon (ж)"},
+        {50, "`", "grave (ё)"},
+        {18, "1", "1"},
+    };
+    expectTexts(layout, ruKeys, "ru");
 }
 
 TEST(KeyboardLayoutTest, WithoutAServerEveryKeyIsAbsent) {
