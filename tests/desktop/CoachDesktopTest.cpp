@@ -28,6 +28,7 @@
 #include "support/CommandOutput.h"
 #include "support/DesktopApp.h"
 #include "support/FixtureProcess.h"
+#include "support/KeyboardGroup.h"
 #include "support/LaunchedApp.h"
 #include "support/PellamProcess.h"
 #include "support/TempDir.h"
@@ -352,21 +353,23 @@ TEST_F(CoachDesktopTest, QuickDragPicksAreRecordedButNeverTaught) {
 }
 
 // A Russian user types with Russian active all day; Ctrl with the key of C is Copy to the toolkits, and
-// so it counts. The key goes by its code: by name xdotool would switch the group to find it.
+// so it counts.
 TEST_F(CoachDesktopTest, AShortcutPressedWithARussianLayoutActiveCountsAsLearned) {
     ASSERT_NO_FATAL_FAILURE(start(Kind::gtkFixture));
     ASSERT_NO_FATAL_FAILURE(startPellam());
     struct Restore {
-        ~Restore() { std::system("setxkbmap -layout us -option ''"); }
+        ~Restore() { std::system("setxkbmap -layout us"); }
     } restore;
-    ASSERT_EQ(std::system("setxkbmap -layout us,ru -option '' -option grp:caps_toggle"), 0);
-    xdotool("key 66");
+    ASSERT_EQ(std::system("setxkbmap -layout us,ru"), 0);
+    ASSERT_TRUE(KeyboardGroup::lock(1));
     // The slash key gives the Russian layout's period: Russian is active.
     platform::XkbKeyboardLayout layout;
     ASSERT_TRUE(waitFor([&] { return layout.text(44) == "."; }, 2s));
 
-    xdotool("keydown 37 key 54 keyup 37");
+    // Control and the key of C, by their X key codes.
+    ASSERT_TRUE(KeyboardGroup::press({{37, true}, {54, true}, {54, false}, {37, false}}));
     std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(KeyboardGroup::current(), 1);
     const auto usage = endAndReadUsage();
     ASSERT_TRUE(usage) << contentsOf(usageFile());
     ASSERT_EQ(usage->learned.size(), 1u) << contentsOf(usageFile());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/KeyboardGroup.h"
 #include "support/WaitFor.h"
 
 #include <chrono>
@@ -74,16 +75,16 @@ TEST(KeyboardLayoutTest, TextFollowsTheServersLayoutAsItChanges) {
     expectTexts(layout, usKeys, "us again");
 }
 
-// Russian is active as a Russian user has it all day: the layout list "us,ru", switched by a key.
+// Russian is active as a Russian user has it all day: the layout list "us,ru", the second one locked.
 TEST(KeyboardLayoutTest, UnderALayoutWithoutLatinLettersKeysAreKnownByTheirLatinText) {
     struct Restore {
-        ~Restore() { std::system("setxkbmap -layout us -option ''"); }
+        ~Restore() { std::system("setxkbmap -layout us"); }
     } restore;
-    ASSERT_EQ(std::system("setxkbmap -layout us,ru -option '' -option grp:caps_toggle"), 0);
+    ASSERT_EQ(std::system("setxkbmap -layout us,ru"), 0);
     XkbKeyboardLayout layout;
-    EXPECT_EQ(layout.text(0), "a");
-    ASSERT_EQ(std::system("xdotool key 66"), 0);
-    // The slash key is the period in the Russian layout, a Latin text of its own: the group switched.
+    EXPECT_EQ(layout.text(44), "/");
+    ASSERT_TRUE(test::KeyboardGroup::lock(1));
+    // The slash key is the period in the Russian layout, a Latin text of its own.
     EXPECT_TRUE(test::waitFor([&] { return layout.text(44) == "."; }, 2s));
     const std::vector<Case> ruKeys{
         {0, "a", "A (ф)"},
