@@ -6,7 +6,8 @@
 
 namespace pellam::platform {
 
-// The system-wide stream of left-button presses and releases, key presses and modifier changes.
+// The system-wide stream of left-button presses and releases, key presses and modifier changes, and word
+// of any other pointer button, scroll or tap.
 // Listen-only: it never delays, alters or swallows an event.
 class GlobalInput {
 public:

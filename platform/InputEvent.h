@@ -30,7 +30,11 @@ struct InputEvent {
         keyDown,      // keyCode, flags
         mouseDown,    // x, y, when (left button)
         mouseUp,      // x, y, when (left button)
-        disabled,     // the source stopped delivering and is subscribing again
+        // Any other button press, a scroll (wheel or touchpad) or a touchpad tap. Ctrl with the wheel zooms
+        // and Ctrl with the right button opens menus: while the trigger is held, these spoil the gesture as
+        // a key does.
+        otherPointer,
+        disabled, // the source stopped delivering and is subscribing again
     };
 
     Kind kind = Kind::flagsChanged;

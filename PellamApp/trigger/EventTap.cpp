@@ -68,6 +68,9 @@ void EventTap::handle(const platform::InputEvent& event) {
     case Kind::flagsChanged:
         signal = FlagsChanged{event.flags};
         break;
+    case Kind::otherPointer:
+        signal = OtherPointer{};
+        break;
     case Kind::disabled:
         Log::error("event tap disabled (" + std::to_string(disabledByUserInput) + "); re-enabling");
         return;

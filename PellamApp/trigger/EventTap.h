@@ -12,9 +12,9 @@
 
 namespace pellam {
 
-// The program's only source of global input: left-button presses and releases, key presses and
-// modifier changes anywhere on the desktop, handed one at a time to one callback, one event-loop turn
-// after they arrive. Listen-only.
+// The program's only source of global input: left-button presses and releases, key presses, modifier
+// changes and any other pointer button, scroll or tap anywhere on the desktop, handed one at a time to one
+// callback, one event-loop turn after they arrive. Listen-only.
 class EventTap {
 public:
     struct Point {
@@ -41,7 +41,11 @@ public:
         Point at;
         Date when;
     };
-    using Signal = std::variant<FlagsChanged, KeyDown, MouseDown, MouseUp>;
+    // Another button, a scroll or a tap: no payload, only that it happened.
+    struct OtherPointer {
+        bool operator==(const OtherPointer&) const = default;
+    };
+    using Signal = std::variant<FlagsChanged, KeyDown, MouseDown, MouseUp, OtherPointer>;
 
     EventTap(platform::GlobalInput& input, platform::Accessibility& accessibility, Clock clock = Date::now);
     ~EventTap();

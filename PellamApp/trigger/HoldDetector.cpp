@@ -22,7 +22,8 @@ void HoldDetector::handle(const EventTap::Signal& signal) {
         flagsChanged(changed->flags);
         return;
     }
-    // A key or a click: only matters while the trigger is held, where it spoils the gesture.
+    // A key, a click, another button, a scroll or a tap: only matters while the trigger is held, where it
+    // spoils the gesture (Ctrl with the wheel is zooming, not asking for the sheet).
     if (!triggerDown_) {
         return;
     }

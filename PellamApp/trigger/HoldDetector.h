@@ -16,7 +16,7 @@ namespace pellam {
 
 // Turns the global input stream into "show the sheet now" and "hide it now": the trigger key held alone
 // past the hold delay shows it (after a quick tap first, in doubleTap mode), letting go hides it, and any
-// other modifier, key or click while the trigger is held cancels the gesture. Main thread only.
+// other modifier, key, click, scroll or tap while the trigger is held cancels the gesture. Main thread only.
 class HoldDetector : public QObject {
     Q_OBJECT
 

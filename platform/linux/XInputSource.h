@@ -5,6 +5,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,10 @@ namespace pellam::platform {
 
 // Global input from the X server's XInput2 raw events on the root window: left-button presses and
 // releases and key presses of every client, observed without grabbing anything; modifier flags from the
-// keyboard's XKB state, so that they follow the keymap (Caps Lock made a Control key is Control).
+// keyboard's XKB state, so that they follow the keymap (Caps Lock made a Control key is Control). Presses
+// of the other buttons (the wheel's clicks among them) and smooth scrolling (motion along a device's
+// scroll axes) are reported as `otherPointer`. Motion is watched only while a modifier is held: it comes
+// with every move of the pointer and matters only to a held trigger.
 // When the connection breaks it reports `disabled` and connects again, waiting longer after each failure.
 class XInputSource : public GlobalInput {
 public:
@@ -48,6 +52,12 @@ private:
     void keymapChanged(std::vector<InputEvent>& events);
     // Which keys are modifiers, and which modifier bits are Alt and Super, under the current keymap.
     void readKeymap();
+    // Which axes of each device scroll, after a device comes, goes or changes.
+    void readDevices();
+    // Whether motion of the device along the axes of `mask` (XInput2's valuator mask) is a scroll.
+    bool scrolls(int sourceDevice, int device, const unsigned char* mask, int maskLength) const;
+    // Asks for the events wanted now, when that changed (or anew): motion only while a modifier is held.
+    void selectEvents(bool anew = false);
     std::uint64_t flagsOf(unsigned modifiers) const;
     std::uint64_t currentFlags() const;
 
@@ -65,7 +75,9 @@ private:
     std::bitset<256> modifierKeys_; // X key codes bound to a modifier
     unsigned altMask_ = 0;
     unsigned superMask_ = 0;
-    std::uint64_t flags_ = 0; // the flags of the modifiers held, as last reported
+    std::uint64_t flags_ = 0;                 // the flags of the modifiers held, as last reported
+    std::map<int, std::uint64_t> scrollAxes_; // per device, a bit for each scroll axis (the first 64)
+    bool motionSelected_ = false;
     ScreenScale scale_;
 };
 

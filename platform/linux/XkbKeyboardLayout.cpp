@@ -51,7 +51,7 @@ std::optional<std::string> XkbKeyboardLayout::text(std::int64_t keyCode) {
     if (layout == XKB_LAYOUT_INVALID) {
         return std::nullopt;
     }
-    return XkbKeymap::text(keymap_.get(), *xKeyCode, layout);
+    return XkbKeymap::shortcutText(keymap_.get(), *xKeyCode, layout);
 }
 
 bool XkbKeyboardLayout::connect() {

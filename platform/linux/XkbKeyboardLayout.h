@@ -23,8 +23,9 @@ public:
     XkbKeyboardLayout(const XkbKeyboardLayout&) = delete;
     XkbKeyboardLayout& operator=(const XkbKeyboardLayout&) = delete;
 
-    // The text of the key's first shift level in the current group; absent for dead keys, keys without
-    // text, key codes a PC keyboard lacks, and when the X server cannot be reached.
+    // The text of the key's first shift level in the current group, or in the first group that gives it a
+    // Latin one when the current group does not; absent for dead keys, keys without text, key codes a PC
+    // keyboard lacks, and when the X server cannot be reached.
     std::optional<std::string> text(std::int64_t keyCode) override;
 
 private:

@@ -29,6 +29,28 @@ std::optional<XkbKeymap> XkbKeymap::compile(const Names& names) {
     return result;
 }
 
+std::optional<std::string> XkbKeymap::shortcutText(xkb_keymap* keymap, std::uint32_t keyCode,
+                                                   std::uint32_t activeLayout) {
+    if (keymap == nullptr) {
+        return std::nullopt;
+    }
+    // Latin-1 keysyms are their characters; every other script's lie above.
+    const auto latin = [keymap, keyCode](xkb_layout_index_t layout) {
+        const xkb_keysym_t* symbols = nullptr;
+        return xkb_keymap_key_get_syms_by_level(keymap, keyCode, layout, 0, &symbols) == 1 &&
+               symbols[0] >= 0x20 && symbols[0] <= 0xff;
+    };
+    if (!latin(activeLayout)) {
+        const auto layouts = xkb_keymap_num_layouts_for_key(keymap, keyCode);
+        for (xkb_layout_index_t layout = 0; layout < layouts; ++layout) {
+            if (layout != activeLayout && latin(layout)) {
+                return text(keymap, keyCode, layout);
+            }
+        }
+    }
+    return text(keymap, keyCode, activeLayout);
+}
+
 std::optional<std::string> XkbKeymap::text(xkb_keymap* keymap, std::uint32_t keyCode, std::uint32_t layout) {
     const xkb_keysym_t* symbols = nullptr;
     if (keymap == nullptr || xkb_keymap_key_get_syms_by_level(keymap, keyCode, layout, 0, &symbols) < 1) {

@@ -28,6 +28,11 @@ public:
     // The text of the key's first shift level in the layout (group) given; absent for dead keys and keys
     // such as Shift that have no text of their own.
     static std::optional<std::string> text(xkb_keymap* keymap, std::uint32_t keyCode, std::uint32_t layout);
+    // The text shortcuts know the key by while the layout given is active: its own text there when that is
+    // Latin, otherwise the text of the first layout that gives it a Latin one, as GTK and Qt match
+    // shortcuts (Ctrl with the A key is Ctrl+A under a Russian layout too). Its own when no layout does.
+    static std::optional<std::string> shortcutText(xkb_keymap* keymap, std::uint32_t keyCode,
+                                                   std::uint32_t activeLayout);
 
 private:
     struct Free {

@@ -9,7 +9,7 @@ std::optional<std::string> XkbKeymapLayout::text(std::int64_t keyCode) {
     if (!xKeyCode) {
         return std::nullopt;
     }
-    return XkbKeymap::text(keymap_.get(), *xKeyCode, 0);
+    return XkbKeymap::shortcutText(keymap_.get(), *xKeyCode, 0);
 }
 
 } // namespace pellam::platform

@@ -14,8 +14,9 @@ class XkbKeymapLayout : public KeyboardLayout {
 public:
     explicit XkbKeymapLayout(XkbKeymap keymap) : keymap_(std::move(keymap)) {}
 
-    // The text of the key's first shift level; absent for dead keys, keys without text and key codes a PC
-    // keyboard lacks.
+    // The text of the key's first shift level, from the first layout that gives it a Latin one when the
+    // first layout of the list does not ("ru,us"); absent for dead keys, keys without text and key codes a
+    // PC keyboard lacks.
     std::optional<std::string> text(std::int64_t keyCode) override;
 
 private:

@@ -46,14 +46,23 @@ protected:
         }
     }
 
-    void key(std::uint16_t code, std::int32_t value) {
+    void key(std::uint16_t code, std::int32_t value) { report(EV_KEY, code, value); }
+
+    // One event as a report of its own, at the device's time `at` (seconds).
+    void report(std::uint16_t type, std::uint16_t code, std::int32_t value, double at = 0) {
         input_event event{};
-        event.type = EV_KEY;
+        event.type = type;
         event.code = code;
         event.value = value;
+        const auto micro = static_cast<std::int64_t>(at * 1e6);
+        event.input_event_sec = micro / 1'000'000;
+        event.input_event_usec = micro % 1'000'000;
         ASSERT_EQ(::write(pipe_[1], &event, sizeof event), static_cast<ssize_t>(sizeof event));
-        const input_event report{{}, EV_SYN, SYN_REPORT, 0};
-        ASSERT_EQ(::write(pipe_[1], &report, sizeof report), static_cast<ssize_t>(sizeof report));
+        input_event frame = event;
+        frame.type = EV_SYN;
+        frame.code = SYN_REPORT;
+        frame.value = 0;
+        ASSERT_EQ(::write(pipe_[1], &frame, sizeof frame), static_cast<ssize_t>(sizeof frame));
     }
 
     // Lets the event loop run for a while, the hold timer included.
@@ -97,6 +106,56 @@ TEST_F(EvdevHoldTest, CapsLockMadeControlIsTheTriggerAndAKeyPressedDuringTheHold
     key(KEY_LEFTCTRL, 0);
     pass(0.1);
     EXPECT_EQ(shows, 1);
+}
+
+TEST_F(EvdevHoldTest, ZoomingWithCtrlAndTheWheelOrClickingAnotherButtonShowsNothing) {
+    struct Case {
+        const char* name;
+        std::uint16_t type;
+        std::uint16_t code;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {"wheel", EV_REL, REL_WHEEL, -1},
+        {"fine wheel", EV_REL, REL_WHEEL_HI_RES, 40},
+        {"horizontal wheel", EV_REL, REL_HWHEEL, 1},
+        {"right button", EV_KEY, BTN_RIGHT, 1},
+        {"middle button", EV_KEY, BTN_MIDDLE, 1},
+        {"back button", EV_KEY, BTN_SIDE, 1},
+        {"touchpad scroll", EV_KEY, BTN_TOOL_DOUBLETAP, 1},
+    };
+    for (const auto& c : cases) {
+        key(KEY_LEFTCTRL, 1);
+        report(c.type, c.code, c.value);
+        pass(0.15);
+        key(KEY_LEFTCTRL, 0);
+        if (c.type == EV_KEY) {
+            report(c.type, c.code, 0);
+        }
+        pass(0.05);
+        EXPECT_EQ(shows, 0) << c.name;
+    }
+    // Ctrl held alone still shows it.
+    key(KEY_LEFTCTRL, 1);
+    EXPECT_TRUE(test::waitUntil([&] { return shows == 1; }, 5));
+}
+
+TEST_F(EvdevHoldTest, MovingThePointerOnATouchpadLeavesTheSheetUpAndATapHidesIt) {
+    key(KEY_LEFTCTRL, 1);
+    EXPECT_TRUE(test::waitUntil([&] { return shows == 1; }, 5));
+    // A finger that rests, glides across and lifts.
+    report(EV_KEY, BTN_TOUCH, 1, 1.0);
+    report(EV_ABS, ABS_X, 1000, 1.0);
+    for (int step = 1; step <= 5; ++step) {
+        report(EV_ABS, ABS_X, 1000 + 100 * step, 1.0 + 0.02 * step);
+    }
+    report(EV_KEY, BTN_TOUCH, 0, 1.12);
+    pass(0.1);
+    EXPECT_EQ(hides, 0);
+
+    report(EV_KEY, BTN_TOUCH, 1, 2.0);
+    report(EV_KEY, BTN_TOUCH, 0, 2.08);
+    EXPECT_TRUE(test::waitUntil([&] { return hides == 1; }, 5));
 }
 
 TEST_F(EvdevHoldTest, AKeyboardUnpluggedDuringTheHoldHidesTheSheet) {

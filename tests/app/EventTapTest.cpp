@@ -121,6 +121,7 @@ TEST_F(EventTapTest, EventsBecomeSignalsOneTurnLaterInOrder) {
     input.push(event(Kind::mouseDown, 0, 0, -12.5, 800));
     input.push(event(Kind::disabled));
     input.push(event(Kind::mouseUp, 0x40000, 0, 1920, 0));
+    input.push(event(Kind::otherPointer, 0x40000));
     input.push(event(Kind::flagsChanged, 0));
     EXPECT_TRUE(received.empty());
 
@@ -130,6 +131,7 @@ TEST_F(EventTapTest, EventsBecomeSignalsOneTurnLaterInOrder) {
         EventTap::KeyDown{8, 0x40000},
         EventTap::MouseDown{{-12.5, 800}, now},
         EventTap::MouseUp{{1920, 0}, now},
+        EventTap::OtherPointer{},
         EventTap::FlagsChanged{0},
     };
     EXPECT_EQ(received, expected);

@@ -24,14 +24,16 @@ constexpr std::uint64_t capsLock = 0x10000;
 
 // One step of a gesture script.
 struct Step {
-    enum Kind { flags, key, mouseDown, mouseUp, fire, wait } kind;
+    enum Kind { flags, key, mouseDown, mouseUp, otherPointer, fire, wait } kind;
     std::uint64_t value = 0; // flags
     double seconds = 0;      // wait
 };
 Step F(std::uint64_t value) {
     return {Step::flags, value};
 }
-const Step key{Step::key}, press{Step::mouseDown}, lift{Step::mouseUp}, fire{Step::fire};
+// scroll: any other button, a scroll or a tap.
+const Step key{Step::key}, press{Step::mouseDown}, lift{Step::mouseUp}, scroll{Step::otherPointer},
+    fire{Step::fire};
 Step wait(double seconds) {
     return {Step::wait, 0, seconds};
 }
@@ -85,6 +87,9 @@ protected:
                 break;
             case Step::mouseUp:
                 detector.handle(EventTap::MouseUp{{10, 10}, clock.now()});
+                break;
+            case Step::otherPointer:
+                detector.handle(EventTap::OtherPointer{});
                 break;
             case Step::fire:
                 runTimer(detector);
@@ -144,6 +149,12 @@ TEST_F(HoldDetectorTest, Gestures) {
         {"key while showing", command, hold, {F(cmd), fire, key, F(0)}, shownAndHidden},
         {"click while armed", command, hold, {F(cmd), press, fire}, canceledHeld},
         {"release click while showing", command, hold, {F(cmd), fire, lift, F(0)}, shownAndHidden},
+        {"control with the wheel (zooming) before the delay",
+         control,
+         hold,
+         {F(ctrl), scroll, fire},
+         canceledHeld},
+        {"scroll or right click while showing", control, hold, {F(ctrl), fire, scroll, F(0)}, shownAndHidden},
         {"other modifier while showing",
          command,
          hold,
@@ -158,7 +169,7 @@ TEST_F(HoldDetectorTest, Gestures) {
         {"globe alone", TriggerModifier::globe, hold, {F(fn), fire}, shown},
         {"command with control", control, hold, {F(ctrl), F(ctrl | cmd), fire}, canceledHeld},
         {"control with option", TriggerModifier::option, hold, {F(opt | ctrl), fire}, canceledHeld},
-        {"input without the trigger", command, hold, {F(opt), key, press, lift, F(0), fire}, idle},
+        {"input without the trigger", command, hold, {F(opt), key, press, lift, scroll, F(0), fire}, idle},
         // doubleTap
         {"one press", command, twice, {F(cmd), fire}, {0, 0, true}},
         {"tap", command, twice, {F(cmd), F(0)}, cleanTap},
@@ -182,6 +193,7 @@ TEST_F(HoldDetectorTest, Gestures) {
          {0, 0, true}},
         {"late press canceled", command, twice, {F(cmd), F(0), wait(1), F(cmd), key}, canceledHeld},
         {"click between taps", command, twice, {F(cmd), F(0), press, lift, wait(0.1), F(cmd), fire}, shown},
+        {"scroll between taps", control, twice, {F(ctrl), F(0), scroll, wait(0.1), F(ctrl), fire}, shown},
         {"release after showing",
          command,
          twice,

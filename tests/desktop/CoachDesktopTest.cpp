@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,10 +23,12 @@
 
 #include "AXElement.h"
 #include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/XkbKeyboardLayout.h"
 #include "support/AnnouncementListener.h"
 #include "support/CommandOutput.h"
 #include "support/DesktopApp.h"
 #include "support/FixtureProcess.h"
+#include "support/KeyboardGroup.h"
 #include "support/LaunchedApp.h"
 #include "support/PellamProcess.h"
 #include "support/TempDir.h"
@@ -347,6 +350,33 @@ TEST_F(CoachDesktopTest, QuickDragPicksAreRecordedButNeverTaught) {
         EXPECT_LT(event["elapsed"].get<double>(), quickPick);
     }
     EXPECT_TRUE(usage->learned.empty());
+}
+
+// A Russian user types with Russian active all day; Ctrl with the key of C is Copy to the toolkits, and
+// so it counts.
+TEST_F(CoachDesktopTest, AShortcutPressedWithARussianLayoutActiveCountsAsLearned) {
+    ASSERT_NO_FATAL_FAILURE(start(Kind::gtkFixture));
+    ASSERT_NO_FATAL_FAILURE(startPellam());
+    struct Restore {
+        ~Restore() { std::system("setxkbmap -layout us"); }
+    } restore;
+    ASSERT_EQ(std::system("setxkbmap -layout us,ru"), 0);
+    ASSERT_TRUE(KeyboardGroup::lock(1));
+    // The slash key gives the Russian layout's period: Russian is active.
+    platform::XkbKeyboardLayout layout;
+    ASSERT_TRUE(waitFor([&] { return layout.text(44) == "."; }, 2s));
+
+    // Control and the key of C, by their X key codes.
+    ASSERT_TRUE(KeyboardGroup::press({{37, true}, {54, true}, {54, false}, {37, false}}));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(KeyboardGroup::current(), 1);
+    const auto usage = endAndReadUsage();
+    ASSERT_TRUE(usage) << contentsOf(usageFile());
+    ASSERT_EQ(usage->learned.size(), 1u) << contentsOf(usageFile());
+    std::string learned = usage->learned[0];
+    std::transform(learned.begin(), learned.end(), learned.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    EXPECT_NE(learned.find("copy"), std::string::npos) << usage->learned[0];
 }
 
 // What the user types and clicks outside menu commands stays with the application.

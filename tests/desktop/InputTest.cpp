@@ -37,6 +37,8 @@ std::string describe(const InputEvent& e) {
         return "down " + std::to_string(int(e.x)) + "," + std::to_string(int(e.y));
     case Kind::mouseUp:
         return "up " + std::to_string(int(e.x)) + "," + std::to_string(int(e.y));
+    case Kind::otherPointer:
+        return "other";
     case Kind::disabled:
         return "disabled";
     }
@@ -140,12 +142,14 @@ TEST_F(InputTest, LeftClicksCarryThePointerPositionAndTheTimeSeen) {
     source.stop();
     ASSERT_TRUE(source.start([&](const InputEvent& e) { clicks.push_back(e); }));
     const auto before = Date::now();
-    // The right click and the releases of keys give nothing.
+    // The right click is only other pointer input; the releases of keys give nothing.
     xdotool("mousemove 300 200 click 3 mousemove 640 480 click 1");
-    waitUntil([&] { return clicks.size() >= 2; });
+    waitUntil([&] { return clicks.size() >= 3; });
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     const auto after = Date::now();
-    ASSERT_EQ(clicks.size(), 2u);
+    ASSERT_EQ(clicks.size(), 3u);
+    EXPECT_EQ(clicks[0].kind, Kind::otherPointer);
+    clicks.erase(clicks.begin());
     EXPECT_EQ(clicks[0].kind, Kind::mouseDown);
     EXPECT_EQ(clicks[1].kind, Kind::mouseUp);
     for (const auto& click : clicks) {
@@ -155,6 +159,29 @@ TEST_F(InputTest, LeftClicksCarryThePointerPositionAndTheTimeSeen) {
         EXPECT_LE(click.when, after);
     }
     EXPECT_LE(clicks[0].when, clicks[1].when);
+}
+
+TEST_F(InputTest, OtherButtonsAndWheelClicksAreOtherPointerInputByTheirPressesAndMotionIsNothing) {
+    struct Case {
+        const char* actions;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        // Middle, right, the wheel up, down, left and right, back and forward.
+        {"click 2 click 3 click 4 click 5 click 6 click 7 click 8 click 9",
+         std::vector<std::string>(8, "other")},
+        {"keydown ctrl click 4 keyup ctrl", {flags(control), "other", flags(0)}},
+        // Motion is watched while a modifier is held; moving is not scrolling.
+        {"keydown ctrl mousemove 100 100 mousemove 400 300 keyup ctrl mousemove 200 200",
+         {flags(control), flags(0)}},
+    };
+    for (const auto& c : cases) {
+        events.clear();
+        xdotool(c.actions);
+        waitUntil([&] { return events.size() >= c.expected.size(); });
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        EXPECT_EQ(events, c.expected) << c.actions;
+    }
 }
 
 TEST_F(InputTest, OnAScaledScreenClicksAreInLogicalPixels) {

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "support/KeyboardGroup.h"
+#include "support/WaitFor.h"
+
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 namespace pellam::platform {
 namespace {
+
+using namespace std::chrono_literals;
 
 // Sets the server's layout and puts the U.S. one back at the end: the desktop is shared.
 class ServerLayout {
@@ -67,6 +73,26 @@ TEST(KeyboardLayoutTest, TextFollowsTheServersLayoutAsItChanges) {
 
     ServerLayout::set("us");
     expectTexts(layout, usKeys, "us again");
+}
+
+// Russian is active as a Russian user has it all day: the layout list "us,ru", the second one locked.
+TEST(KeyboardLayoutTest, UnderALayoutWithoutLatinLettersKeysAreKnownByTheirLatinText) {
+    struct Restore {
+        ~Restore() { std::system("setxkbmap -layout us"); }
+    } restore;
+    ASSERT_EQ(std::system("setxkbmap -layout us,ru"), 0);
+    XkbKeyboardLayout layout;
+    EXPECT_EQ(layout.text(44), "/");
+    ASSERT_TRUE(test::KeyboardGroup::lock(1));
+    // The slash key is the period in the Russian layout, a Latin text of its own.
+    EXPECT_TRUE(test::waitFor([&] { return layout.text(44) == "."; }, 2s));
+    const std::vector<Case> ruKeys{
+        {0, "a", "A (ф)"},
+        {41, ";", "semicolon (ж)"},
+        {50, "`", "grave (ё)"},
+        {18, "1", "1"},
+    };
+    expectTexts(layout, ruKeys, "ru");
 }
 
 TEST(KeyboardLayoutTest, WithoutAServerEveryKeyIsAbsent) {

@@ -117,6 +117,26 @@ TEST_F(SheetDesktopTest, AnyKeyPressedDuringTheHoldShowsNothing) {
     }
 }
 
+// Ctrl with the wheel zooms, Ctrl with the right button opens a menu: neither asks for the sheet, however
+// long Ctrl stays down, and either hides a sheet already up.
+TEST_F(SheetDesktopTest, TheWheelOrAnotherButtonDuringTheHoldShowsNothing) {
+    startPellam();
+    xdotool("mousemove --window " + fixtureWindow + " 120 120");
+    for (const char* button : {"4", "5", "6", "7", "3"}) {
+        xdotool(std::string("keydown ctrl click ") + button);
+        std::this_thread::sleep_for(600ms);
+        EXPECT_FALSE(pellam->visibleSheet()) << "button " << button;
+        xdotool("keyup ctrl");
+        // The right button's menu, if the window has one.
+        xdotool("key Escape");
+    }
+    xdotool("keydown ctrl");
+    ASSERT_TRUE(waitFor([&] { return pellam->visibleSheet().has_value(); }, 3s)) << pellam->log();
+    xdotool("click 5");
+    EXPECT_TRUE(waitFor([&] { return !pellam->visibleSheet(); }, 2s));
+    xdotool("keyup ctrl");
+}
+
 // Key codes of the physical keys: Caps Lock 66, left Control 37.
 TEST_F(SheetDesktopTest, TheTriggerIsTheModifierWhicheverKeyMakesIt) {
     startPellam();

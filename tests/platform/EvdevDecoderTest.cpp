@@ -15,12 +15,13 @@
 namespace pellam::platform {
 namespace {
 
-// One record of a device: which device, and the kernel's type, code and value.
+// One record of a device: which device, the kernel's type, code and value, and the device's time of it.
 struct Record {
     int device;
     std::uint16_t type;
     std::uint16_t code;
     std::int32_t value;
+    double at = 0; // seconds
 };
 
 input_event eventOf(const Record& record) {
@@ -28,10 +29,13 @@ input_event eventOf(const Record& record) {
     event.type = record.type;
     event.code = record.code;
     event.value = record.value;
+    const auto micro = static_cast<std::int64_t>(std::llround(record.at * 1e6));
+    event.input_event_sec = micro / 1'000'000;
+    event.input_event_usec = micro % 1'000'000;
     return event;
 }
 
-// The program's events as short text: "flags ctrl", "key 1 ctrl", "down", "up".
+// The program's events as short text: "flags ctrl", "key 1 ctrl", "down", "up", "other".
 std::string describe(const InputEvent& event) {
     std::string flags;
     for (const auto& [bit, name] :
@@ -50,6 +54,8 @@ std::string describe(const InputEvent& event) {
         return std::isnan(event.x) && std::isnan(event.y) ? "down" : "down at a place";
     case InputEvent::Kind::mouseUp:
         return std::isnan(event.x) && std::isnan(event.y) ? "up" : "up at a place";
+    case InputEvent::Kind::otherPointer:
+        return "other";
     case InputEvent::Kind::disabled:
         return "disabled";
     }
@@ -57,7 +63,7 @@ std::string describe(const InputEvent& event) {
 }
 
 constexpr std::int32_t press = 1, release = 0, repeat = 2;
-constexpr int keyboard = 1, otherKeyboard = 2, mouse = 3;
+constexpr int keyboard = 1, otherKeyboard = 2, mouse = 3, touchpad = 4;
 // Mac key codes of the keys used here.
 constexpr std::int64_t macS = 1, macC = 8;
 
@@ -107,15 +113,101 @@ TEST(EvdevDecoder, TurnsRecordedDeviceStreamsIntoTheEventsOfTheXSource) {
          {{keyboard, EV_KEY, KEY_CAPSLOCK, press}, {keyboard, EV_KEY, KEY_CAPSLOCK, release}},
          0,
          {"flags ctrl", "flags none"}},
-        {"the left button; other buttons and motion are not reported",
+        {"the left button as clicks; the other buttons by their presses; motion not at all",
          "",
          {{mouse, EV_REL, REL_X, 5},
           {mouse, EV_KEY, BTN_LEFT, press},
           {mouse, EV_KEY, BTN_RIGHT, press},
           {mouse, EV_KEY, BTN_RIGHT, release},
-          {mouse, EV_KEY, BTN_LEFT, release}},
+          {mouse, EV_KEY, BTN_LEFT, release},
+          {mouse, EV_KEY, BTN_MIDDLE, press},
+          {mouse, EV_KEY, BTN_SIDE, press},
+          {mouse, EV_KEY, BTN_EXTRA, press},
+          {mouse, EV_KEY, BTN_BACK, press},
+          {mouse, EV_KEY, BTN_FORWARD, press},
+          {mouse, EV_KEY, BTN_TASK, press},
+          {mouse, EV_REL, REL_Y, -3}},
          0,
-         {"down", "up"}},
+         {"down", "other", "up", "other", "other", "other", "other", "other", "other"}},
+        {"wheels, coarse and fine, either way, turned a notch or a fraction of one",
+         "",
+         {{mouse, EV_REL, REL_WHEEL, -1},
+          {mouse, EV_REL, REL_WHEEL_HI_RES, -120},
+          {mouse, EV_SYN, SYN_REPORT, 0},
+          {mouse, EV_REL, REL_HWHEEL_HI_RES, 30},
+          {mouse, EV_SYN, SYN_REPORT, 0},
+          {mouse, EV_REL, REL_HWHEEL, 1}},
+         0,
+         {"other", "other", "other", "other"}},
+        {"two fingers on a touchpad (its scrolling, its right click) from the moment the second lands",
+         "",
+         {{touchpad, EV_KEY, BTN_TOUCH, press, 0},
+          {touchpad, EV_KEY, BTN_TOOL_FINGER, press, 0},
+          {touchpad, EV_ABS, ABS_X, 1000, 0},
+          {touchpad, EV_ABS, ABS_Y, 1000, 0},
+          {touchpad, EV_SYN, SYN_REPORT, 0, 0},
+          {touchpad, EV_KEY, BTN_TOOL_FINGER, release, 0.3},
+          {touchpad, EV_KEY, BTN_TOOL_DOUBLETAP, press, 0.3},
+          {touchpad, EV_SYN, SYN_REPORT, 0, 0.3},
+          {touchpad, EV_ABS, ABS_Y, 1400, 0.4},
+          {touchpad, EV_SYN, SYN_REPORT, 0, 0.4},
+          {touchpad, EV_KEY, BTN_TOOL_DOUBLETAP, release, 0.5},
+          {touchpad, EV_KEY, BTN_TOOL_TRIPLETAP, press, 0.5},
+          {touchpad, EV_KEY, BTN_TOUCH, release, 0.6},
+          {touchpad, EV_KEY, BTN_TOOL_TRIPLETAP, release, 0.6}},
+         0,
+         {"other", "other"}},
+        {"a tap: a short touch that barely moves",
+         "",
+         {{touchpad, EV_KEY, BTN_TOUCH, press, 10.0},
+          {touchpad, EV_ABS, ABS_X, 1000, 10.0},
+          {touchpad, EV_ABS, ABS_Y, 1000, 10.0},
+          {touchpad, EV_SYN, SYN_REPORT, 0, 10.0},
+          {touchpad, EV_ABS, ABS_X, 1004, 10.05},
+          {touchpad, EV_SYN, SYN_REPORT, 0, 10.05},
+          {touchpad, EV_KEY, BTN_TOUCH, release, 10.1},
+          {touchpad, EV_SYN, SYN_REPORT, 0, 10.1}},
+         0,
+         {"other"}},
+        {"moving the pointer: a finger that rests and moves, one that flicks, one that rests and lifts",
+         "",
+         {{touchpad, EV_KEY, BTN_TOUCH, press, 0},
+          {touchpad, EV_ABS, ABS_X, 1000, 0},
+          {touchpad, EV_SYN, SYN_REPORT, 0, 0},
+          {touchpad, EV_ABS, ABS_X, 1500, 0.5},
+          {touchpad, EV_SYN, SYN_REPORT, 0, 0.5},
+          {touchpad, EV_KEY, BTN_TOUCH, release, 0.9},
+          {touchpad, EV_SYN, SYN_REPORT, 0, 0.9},
+          {touchpad, EV_KEY, BTN_TOUCH, press, 2.0},
+          {touchpad, EV_ABS, ABS_X, 1000, 2.0},
+          {touchpad, EV_SYN, SYN_REPORT, 0, 2.0},
+          {touchpad, EV_ABS, ABS_X, 1300, 2.05},
+          {touchpad, EV_SYN, SYN_REPORT, 0, 2.05},
+          {touchpad, EV_ABS, ABS_X, 1000, 2.1},
+          {touchpad, EV_SYN, SYN_REPORT, 0, 2.1},
+          {touchpad, EV_KEY, BTN_TOUCH, release, 2.12},
+          {touchpad, EV_SYN, SYN_REPORT, 0, 2.12},
+          {touchpad, EV_KEY, BTN_TOUCH, press, 3.0},
+          {touchpad, EV_SYN, SYN_REPORT, 0, 3.0},
+          {touchpad, EV_KEY, BTN_TOUCH, release, 3.4}},
+         0,
+         {}},
+        {"a tap far from where the last touch ended starts where it lands",
+         "",
+         {{touchpad, EV_KEY, BTN_TOUCH, press, 0},
+          {touchpad, EV_ABS, ABS_X, 100, 0},
+          {touchpad, EV_ABS, ABS_Y, 100, 0},
+          {touchpad, EV_SYN, SYN_REPORT, 0, 0},
+          {touchpad, EV_ABS, ABS_X, 900, 0.5},
+          {touchpad, EV_SYN, SYN_REPORT, 0, 0.5},
+          {touchpad, EV_KEY, BTN_TOUCH, release, 0.6},
+          {touchpad, EV_ABS, ABS_Y, 2000, 1.0},
+          {touchpad, EV_KEY, BTN_TOUCH, press, 1.0},
+          {touchpad, EV_ABS, ABS_X, 2000, 1.0},
+          {touchpad, EV_SYN, SYN_REPORT, 0, 1.0},
+          {touchpad, EV_KEY, BTN_TOUCH, release, 1.05}},
+         0,
+         {"other"}},
         {"Ctrl held on two keyboards is let go with the last",
          "",
          {{keyboard, EV_KEY, KEY_LEFTCTRL, press},
@@ -151,6 +243,23 @@ TEST(EvdevDecoder, TurnsRecordedDeviceStreamsIntoTheEventsOfTheXSource) {
             }
         }
         EXPECT_EQ(seen, c.expected) << c.name;
+    }
+}
+
+TEST(EvdevDecoder, ATapMayTravelAsFarAsTheDevicesOwnResolutionAllows) {
+    // 60 units: 1.5 mm on a pad of 40 units to the millimetre, a tap; 6 mm at the assumed resolution.
+    const std::vector<Record> touch{
+        {touchpad, EV_KEY, BTN_TOUCH, press, 0}, {touchpad, EV_ABS, ABS_X, 1000, 0},
+        {touchpad, EV_SYN, SYN_REPORT, 0, 0},    {touchpad, EV_ABS, ABS_X, 1060, 0.05},
+        {touchpad, EV_SYN, SYN_REPORT, 0, 0.05}, {touchpad, EV_KEY, BTN_TOUCH, release, 0.1}};
+    for (const auto& [resolution, taps] : {std::pair{40, 1}, std::pair{0, 0}}) {
+        EvdevDecoder decoder(nullptr);
+        decoder.setTouchResolution(touchpad, resolution);
+        int seen = 0;
+        for (const auto& record : touch) {
+            seen += static_cast<int>(decoder.decode(record.device, eventOf(record), Date()).size());
+        }
+        EXPECT_EQ(seen, taps) << resolution;
     }
 }
 
