@@ -1,7 +1,7 @@
 // A GTK 3 window whose menu bar comes from a JSON file (see FixtureMenus.h), for the desktop tests to
 // read, hover and click.
 //
-//   pellam-fixture-app MENUS.json [--class NAME] [--title TITLE]
+//   pellam-fixture-app MENUS.json [--class NAME] [--title TITLE] [--slow-at-point MS]
 //
 // Prints "ready <pid>" on stdout once the window is mapped. A file it cannot use is reported on stderr
 // with exit status 2; no display gives exit status 1.
@@ -11,6 +11,7 @@
 
 #include <gtk/gtk.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,14 +30,33 @@ gboolean announceReady(GtkWidget* window, GdkEvent*, gpointer) {
     return FALSE;
 }
 
+// How long a request for the accessible at a point keeps the main loop busy; set once, before the loop runs.
+int slowAtPointMs = 0;
+
 } // namespace
+
+// The accessibility bridge asks ATK for the accessible at a point through this function; the program's own
+// definition stands in front of the library's, so that it can answer as slowly as it was told to.
+extern "C" AtkObject* atk_component_ref_accessible_at_point(AtkComponent* component, gint x, gint y,
+                                                            AtkCoordType coordType) {
+    using Lookup = AtkObject* (*)(AtkComponent*, gint, gint, AtkCoordType);
+    static const auto library =
+        reinterpret_cast<Lookup>(dlsym(RTLD_NEXT, "atk_component_ref_accessible_at_point"));
+    if (slowAtPointMs > 0) {
+        g_usleep(gulong(slowAtPointMs) * 1000);
+    }
+    return library ? library(component, x, y, coordType) : nullptr;
+}
 
 int main(int argc, char** argv) {
     FixtureOptions options;
     if (!FixtureOptions::parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: pellam-fixture-app MENUS.json [--class NAME] [--title TITLE]\n");
+        std::fprintf(
+            stderr,
+            "usage: pellam-fixture-app MENUS.json [--class NAME] [--title TITLE] [--slow-at-point MS]\n");
         return 2;
     }
+    slowAtPointMs = options.slowAtPointMs;
     std::string error;
     const auto menus = FixtureMenus::load(options.menus, error);
     if (!menus) {
