@@ -388,19 +388,18 @@ TEST_P(CoachDesktopTest, ADoubleClickOnAMenuItemIsOnePick) {
     EXPECT_EQ(usage->events[0]["title"], lesson.item);
 }
 
-// An application that keeps every hit test waiting: the clicks of quick picks wait in order behind the slow
-// ones on the menu titles, and each pick is recorded once.
+// An application slow to say where its elements are: a hit test on a menu title, which asks it level by
+// level, lasts longer than a whole pick. The clicks of quick picks wait in order behind it, and each pick is
+// recorded once.
 TEST_F(CoachDesktopTest, PicksWaitingBehindSlowHitTestsAreAllRecorded) {
-    ASSERT_NO_FATAL_FAILURE(start(Kind::gtkFixture, {"--slow-at-point", "150"}));
+    ASSERT_NO_FATAL_FAILURE(start(Kind::gtkFixture, {"--slow-hit-tests", "200"}));
     Spot titleSpot;
     Spot spot;
     ASSERT_NO_FATAL_FAILURE(locate("File", "Save", titleSpot, spot));
     ASSERT_NO_FATAL_FAILURE(startPellam());
 
-    // Each title's hit test asks the application for the accessible at the point level by level, and so
-    // lasts longer than a whole pick.
     for (int pick = 0; pick < 3; ++pick) {
-        xdotool(moveTo(titleSpot) + " click 1 sleep 0.35 " + moveTo(spot) + " sleep 0.25 click 1 sleep 0.25");
+        xdotool(moveTo(titleSpot) + " click 1 sleep 0.3 " + moveTo(spot) + " sleep 0.35 click 1 sleep 0.1");
     }
     std::this_thread::sleep_for(3s);
 

@@ -4,14 +4,14 @@
 
 namespace pellam::fixture {
 
-// The command line both fixture apps take: MENUS.json [--class NAME] [--title TITLE] [--slow-at-point MS].
+// The command line both fixture apps take: MENUS.json [--class NAME] [--title TITLE] [--slow-hit-tests MS].
 struct FixtureOptions {
     std::string menus;
     std::string className;
     std::string title = "Pellam fixture";
-    // The GTK app only: how long it keeps its main loop busy before answering which accessible lies at a
-    // point, as an application slow to answer hit tests does. 0: it answers at once.
-    int slowAtPointMs = 0;
+    // The GTK app only: how long it takes to say which accessible lies at a point, or where one is. Its main
+    // loop runs meanwhile: an application slow to answer, not a frozen one. 0: it answers at once.
+    int slowHitTestsMs = 0;
 
     // False when the arguments are not of that form.
     static bool parse(int argc, char** argv, FixtureOptions& options);

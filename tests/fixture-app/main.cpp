@@ -1,7 +1,7 @@
 // A GTK 3 window whose menu bar comes from a JSON file (see FixtureMenus.h), for the desktop tests to
 // read, hover and click.
 //
-//   pellam-fixture-app MENUS.json [--class NAME] [--title TITLE] [--slow-at-point MS]
+//   pellam-fixture-app MENUS.json [--class NAME] [--title TITLE] [--slow-hit-tests MS]
 //
 // Prints "ready <pid>" on stdout once the window is mapped. A file it cannot use is reported on stderr
 // with exit status 2; no display gives exit status 1.
@@ -30,22 +30,53 @@ gboolean announceReady(GtkWidget* window, GdkEvent*, gpointer) {
     return FALSE;
 }
 
-// How long a request for the accessible at a point keeps the main loop busy; set once, before the loop runs.
-int slowAtPointMs = 0;
+// How long a hit-test request takes; set once, before the main loop runs.
+int slowHitTestsMs = 0;
+
+gboolean wake(gpointer) {
+    return G_SOURCE_REMOVE;
+}
+
+// Keeps the main loop running for the time a hit-test request is to take. The request's own connection
+// waits (a source is not dispatched again while it runs); input and the other connections go on.
+void answerSlowly(gpointer object) {
+    if (slowHitTestsMs <= 0) {
+        return;
+    }
+    g_object_ref(object);
+    const gint64 until = g_get_monotonic_time() + gint64(slowHitTestsMs) * 1000;
+    g_timeout_add(guint(slowHitTestsMs), wake, nullptr);
+    while (g_get_monotonic_time() < until) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    g_object_unref(object);
+}
+
+template <class Function> Function library(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
 
 } // namespace
 
-// The accessibility bridge asks ATK for the accessible at a point through this function; the program's own
-// definition stands in front of the library's, so that it can answer as slowly as it was told to.
+// The accessibility bridge asks ATK where an accessible is, and which lies at a point, through these
+// functions; the program's own definitions stand in front of the library's, so that it can answer as slowly
+// as it was told to.
 extern "C" AtkObject* atk_component_ref_accessible_at_point(AtkComponent* component, gint x, gint y,
                                                             AtkCoordType coordType) {
     using Lookup = AtkObject* (*)(AtkComponent*, gint, gint, AtkCoordType);
-    static const auto library =
-        reinterpret_cast<Lookup>(dlsym(RTLD_NEXT, "atk_component_ref_accessible_at_point"));
-    if (slowAtPointMs > 0) {
-        g_usleep(gulong(slowAtPointMs) * 1000);
+    static const auto real = library<Lookup>("atk_component_ref_accessible_at_point");
+    answerSlowly(component);
+    return real ? real(component, x, y, coordType) : nullptr;
+}
+
+extern "C" void atk_component_get_extents(AtkComponent* component, gint* x, gint* y, gint* width,
+                                          gint* height, AtkCoordType coordType) {
+    using Extents = void (*)(AtkComponent*, gint*, gint*, gint*, gint*, AtkCoordType);
+    static const auto real = library<Extents>("atk_component_get_extents");
+    answerSlowly(component);
+    if (real) {
+        real(component, x, y, width, height, coordType);
     }
-    return library ? library(component, x, y, coordType) : nullptr;
 }
 
 int main(int argc, char** argv) {
@@ -53,10 +84,10 @@ int main(int argc, char** argv) {
     if (!FixtureOptions::parse(argc, argv, options)) {
         std::fprintf(
             stderr,
-            "usage: pellam-fixture-app MENUS.json [--class NAME] [--title TITLE] [--slow-at-point MS]\n");
+            "usage: pellam-fixture-app MENUS.json [--class NAME] [--title TITLE] [--slow-hit-tests MS]\n");
         return 2;
     }
-    slowAtPointMs = options.slowAtPointMs;
+    slowHitTestsMs = options.slowHitTestsMs;
     std::string error;
     const auto menus = FixtureMenus::load(options.menus, error);
     if (!menus) {
