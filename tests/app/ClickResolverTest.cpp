@@ -368,7 +368,7 @@ TEST_F(ClickResolverTest, OnlyTheApplicationInFrontIsWatched) {
     EXPECT_THAT(picks, IsEmpty());
 
     workspace.activate(10);
-    ASSERT_TRUE(service->index());
+    ASSERT_TRUE(waitUntil([&] { return service->index() && service->frontmost()->pid == 10; }));
     release(saveItem, t0 + 2);
     waitForPicks(1);
     EXPECT_THAT(picks, ElementsAre(Pair("Save", 0)));
