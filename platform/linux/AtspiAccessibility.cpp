@@ -610,16 +610,17 @@ AXResult<AXElementHandle> AtspiAccessibility::copyElementAtPosition(const AXElem
     const bool unplaced = std::isnan(x) || std::isnan(y);
     const auto now = AtspiSelectionTracker::Clock::now();
     std::vector<AtspiSelectionTracker::Item> items;
+    AtspiSelectionTracker::Clock::time_point released = now;
     if (releasedAt) {
         // The release's age carries it onto the listener's clock; the two clocks are read together here, so
         // a change of the wall clock shifts only a release that is still being resolved across it.
         double age = Date::now() - *releasedAt;
         if (!(age >= 0)) // a release stamped in the future, or no number: taken as now
             age = 0;
-        const auto at = now - std::chrono::duration_cast<AtspiSelectionTracker::Clock::duration>(
-                                  std::chrono::duration<double>(std::min(age, 3600.0)));
-        items =
-            tracker_.itemsAtRelease(at, unplaced ? AtspiSelectionTracker::Clock::duration(unplacedClickGrace)
+        released = now - std::chrono::duration_cast<AtspiSelectionTracker::Clock::duration>(
+                             std::chrono::duration<double>(std::min(age, 3600.0)));
+        items = tracker_.itemsAtRelease(released,
+                                        unplaced ? AtspiSelectionTracker::Clock::duration(unplacedClickGrace)
                                                  : AtspiSelectionHistory::lateRelease);
     } else {
         items = tracker_.recentItems();
@@ -643,7 +644,7 @@ AXResult<AXElementHandle> AtspiAccessibility::copyElementAtPosition(const AXElem
             continue;
         // One selection answers one release: a double click on the item, or a click where it was after it
         // closed, is no second pick.
-        if (releasedAt && !tracker_.claim(item))
+        if (releasedAt && !tracker_.claim(item, released))
             continue;
         auto app = std::make_shared<AtspiApplicationState>(static_cast<std::int32_t>(*pid));
         app->busName = item.busName;

@@ -7,6 +7,7 @@ namespace pellam::platform {
 namespace {
 // Deselections are signalled for every kind of element, not only menu items.
 constexpr std::size_t rememberedDeselections = 1024;
+constexpr std::size_t rememberedClaims = 1024;
 } // namespace
 
 AtspiSelectionHistory::Item* AtspiSelectionHistory::latest(const std::string& busName,
@@ -14,6 +15,13 @@ AtspiSelectionHistory::Item* AtspiSelectionHistory::latest(const std::string& bu
     const auto item = std::find_if(items_.rbegin(), items_.rend(),
                                    [&](const Item& i) { return i.busName == busName && i.path == path; });
     return item != items_.rend() ? &*item : nullptr;
+}
+
+bool AtspiSelectionHistory::taken(const Item& item) const {
+    if (item.claimed)
+        return true;
+    const auto claimed = lastClaimed_.find({item.busName, item.path});
+    return claimed != lastClaimed_.end() && item.selectedAt <= claimed->second + lateSelection;
 }
 
 void AtspiSelectionHistory::selected(const std::string& busName, const std::string& path,
@@ -66,7 +74,7 @@ std::vector<AtspiSelectionHistory::Item> AtspiSelectionHistory::atRelease(Clock:
     std::vector<Item> after;
     std::lock_guard lock(mutex_);
     for (auto item = items_.rbegin(); item != items_.rend(); ++item) {
-        if (item->claimed || item->selectedAt > releasedAt + busyApplication)
+        if (taken(*item) || item->selectedAt > releasedAt + busyApplication)
             continue;
         if (item->deselectedAt && *item->deselectedAt < releasedAt - late)
             continue;
@@ -76,16 +84,20 @@ std::vector<AtspiSelectionHistory::Item> AtspiSelectionHistory::atRelease(Clock:
     return before;
 }
 
-bool AtspiSelectionHistory::claim(const Item& claimed) {
+bool AtspiSelectionHistory::claim(const Item& claimed, Clock::time_point releasedAt) {
     std::lock_guard lock(mutex_);
     const auto it =
         std::find_if(items_.begin(), items_.end(), [&](const Item& i) { return i.serial == claimed.serial; });
-    if (it != items_.end() && it->claimed)
+    if (it != items_.end() && taken(*it))
         return false;
     for (Item& item : items_) {
         if (item.busName == claimed.busName && item.path == claimed.path && item.serial <= claimed.serial)
             item.claimed = true;
     }
+    if (lastClaimed_.size() >= rememberedClaims)
+        lastClaimed_.clear();
+    auto& last = lastClaimed_[{claimed.busName, claimed.path}];
+    last = std::max(last, releasedAt);
     return true;
 }
 

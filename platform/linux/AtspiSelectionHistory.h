@@ -63,19 +63,26 @@ public:
     // is the last the item was given before it. Then those noted later, oldest first: an application that
     // was busy as the click came reports the selection it ended first.
     std::vector<Item> atRelease(Clock::time_point releasedAt, Clock::duration late = lateRelease) const;
-    // Attributes a release to the selection: false when another release took it first. The item's earlier
-    // selections go with it (Qt focuses an item anew as it is pressed, so one click spans two).
-    bool claim(const Item& item);
+    // Attributes the release stamped `releasedAt` to the selection: false when another release took it
+    // first. The item's other selections begun by that release go with it, those noted later too: Qt
+    // focuses an item anew as it is pressed, so one click spans two selections, and the second may be
+    // noted only after the click was resolved.
+    bool claim(const Item& item, Clock::time_point releasedAt);
 
 private:
     using Key = std::pair<std::string, std::string>;
 
     // The item's latest selection; the caller holds the mutex.
     Item* latest(const std::string& busName, const std::string& path);
+    // Whether a release was attributed to the selection, or to a later one of its item; the caller holds
+    // the mutex.
+    bool taken(const Item& item) const;
 
     mutable std::mutex mutex_;
     std::deque<Item> items_;
     std::uint64_t nextSerial_ = 0;
+    // The latest release attributed to each item.
+    std::map<Key, Clock::time_point> lastClaimed_;
     // When each item was last deselected. The listener learns that a selection is a menu item's only once
     // the application answers, which may be after the item was left again.
     std::map<Key, Clock::time_point> lastDeselected_;

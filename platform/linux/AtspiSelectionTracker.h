@@ -32,7 +32,7 @@ public:
         return history_.atRelease(releasedAt, late);
     }
     // Attributes a release to the selection; false when another release took it first.
-    bool claim(const Item& item) { return history_.claim(item); }
+    bool claim(const Item& item, Clock::time_point releasedAt) { return history_.claim(item, releasedAt); }
     // True once the listener is subscribed on the accessibility bus.
     bool listening() const { return listening_; }
 

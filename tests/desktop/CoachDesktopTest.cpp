@@ -404,7 +404,7 @@ TEST_F(CoachDesktopTest, PicksWaitingBehindSlowHitTestsAreAllRecorded) {
     std::this_thread::sleep_for(3s);
 
     const auto usage = endAndReadUsage();
-    ASSERT_TRUE(usage) << contentsOf(usageFile());
+    ASSERT_TRUE(usage) << contentsOf(usageFile()) << pellam->log();
     ASSERT_EQ(usage->events.size(), 3u) << contentsOf(usageFile());
     for (const auto& event : usage->events) {
         EXPECT_EQ(event["title"], "Save");

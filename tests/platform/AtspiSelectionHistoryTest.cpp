@@ -55,29 +55,27 @@ TEST(AtspiSelectionHistoryTest, DeselectedItemsAnswerForAWhileAndOnlyTheLatestAr
     EXPECT_EQ(recent.back().path, "/item/0");
 }
 
-// What the toolkit said, in the order the listener learnt it; times in milliseconds.
-struct Signal {
-    bool on;
+// What the toolkit said, in the order the listener learnt it, and the releases resolved in between, each
+// with the selection that answers it (by when it began), if any. Times in milliseconds.
+struct Step {
+    enum Kind { select, deselect, release } kind;
     const char* item;
     int at;
+    std::optional<int> answer;
 };
-Signal sel(const char* item, int at) {
-    return {true, item, at};
+Step sel(const char* item, int at) {
+    return {Step::select, item, at, std::nullopt};
 }
-Signal desel(const char* item, int at) {
-    return {false, item, at};
+Step desel(const char* item, int at) {
+    return {Step::deselect, item, at, std::nullopt};
 }
-
-// A release, and the selection that answers it (by when it began), if any.
-struct Release {
-    int at;
-    std::optional<int> selectedAt;
-};
+Step up(int at, std::optional<int> answer) {
+    return {Step::release, "", at, answer};
+}
 
 struct ReleaseCase {
     const char* name;
-    std::vector<Signal> signals;
-    std::vector<Release> releases;
+    std::vector<Step> steps;
 };
 
 void PrintTo(const ReleaseCase& c, std::ostream* out) {
@@ -86,57 +84,61 @@ void PrintTo(const ReleaseCase& c, std::ostream* out) {
 
 class AtspiSelectionHistoryRelease : public testing::TestWithParam<ReleaseCase> {};
 
-// Each release is resolved after every signal was noted, as a hit test that runs late does; it takes the
-// most recent selection that answers it.
+// A release takes the first selection that answers it, as the hit test does with the first under the point.
 TEST_P(AtspiSelectionHistoryRelease, EachSelectionAnswersTheReleaseItWasUnder) {
-    const auto& c = GetParam();
     AtspiSelectionHistory history;
     const auto t = Clock::now();
-    for (const Signal& s : c.signals) {
-        if (s.on)
-            history.selected(":1.3", s.item, t + std::chrono::milliseconds(s.at));
-        else
-            history.deselected(":1.3", s.item, t + std::chrono::milliseconds(s.at));
-    }
-    for (const Release& release : c.releases) {
-        const auto items = history.atRelease(t + std::chrono::milliseconds(release.at));
-        std::optional<int> answered;
-        if (!items.empty() && history.claim(items.front()))
-            answered = int(
-                std::chrono::duration_cast<std::chrono::milliseconds>(items.front().selectedAt - t).count());
-        EXPECT_EQ(answered, release.selectedAt) << "release at " << release.at;
+    for (const Step& step : GetParam().steps) {
+        const auto at = t + std::chrono::milliseconds(step.at);
+        if (step.kind == Step::select) {
+            history.selected(":1.3", step.item, at);
+        } else if (step.kind == Step::deselect) {
+            history.deselected(":1.3", step.item, at);
+        } else {
+            const auto items = history.atRelease(at);
+            std::optional<int> answered;
+            if (!items.empty() && history.claim(items.front(), at))
+                answered =
+                    int(std::chrono::duration_cast<std::chrono::milliseconds>(items.front().selectedAt - t)
+                            .count());
+            EXPECT_EQ(answered, step.answer) << "release at " << step.at;
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     AtspiSelectionHistory, AtspiSelectionHistoryRelease,
     testing::Values(
-        // The release closes the menu: the item is deselected just after it. A second click of a double
-        // click finds nothing.
-        ReleaseCase{"doubleClick", {sel("save", 0), desel("save", 510)}, {{500, 0}, {800, std::nullopt}}},
+        // The release closes the menu: the item is deselected just after it. The second click of a double
+        // click finds nothing, whether resolved before the menu said it closed or after.
+        ReleaseCase{"doubleClick", {sel("save", 0), up(500, 0), desel("save", 510), up(800, std::nullopt)}},
+        ReleaseCase{"doubleClickResolvedLate",
+                    {sel("save", 0), desel("save", 510), up(500, 0), up(800, std::nullopt)}},
         // The main thread was busy and stamped the release late, after the menu had told it closed.
-        ReleaseCase{"lateStamp", {sel("save", 0), desel("save", 500)}, {{900, 0}}},
+        ReleaseCase{"lateStamp", {sel("save", 0), desel("save", 500), up(900, 0)}},
         // The menu closed (Escape) well before the click where its item had been.
-        ReleaseCase{"menuClosedBefore", {sel("save", 0), desel("save", 500)}, {{1100, std::nullopt}}},
-        // The application was busy as the pointer moved and clicked, and said what it selected only
-        // afterwards: the first selection it reported is the one the click ended.
-        ReleaseCase{"busyApplication",
-                    {sel("save", 800), desel("save", 900), sel("save", 2000), desel("save", 2100)},
-                    {{450, 800}, {1900, 2000}}},
-        // Nothing selected near the release.
-        ReleaseCase{"selectedLongAfter", {sel("save", 3600)}, {{500, std::nullopt}}},
+        ReleaseCase{"menuClosedBefore", {sel("save", 0), desel("save", 500), up(1100, std::nullopt)}},
         // Two picks of the same item, both resolved after the second: each finds its own selection.
         ReleaseCase{"twoPicksResolvedLate",
                     {sel("save", 0), desel("save", 510), sel("open", 1300), desel("open", 1400),
-                     sel("save", 1400), desel("save", 2010)},
-                    {{500, 0}, {2000, 1400}}},
-        // Qt focuses the item anew as it is pressed; the click spans both focuses, and a double click
-        // still counts once.
+                     sel("save", 1400), desel("save", 2010), up(500, 0), up(2000, 1400)}},
+        // Qt focuses the item anew as it is pressed: the click spans both focuses, and a double click still
+        // counts once, also when the second focus is noted only after the first click was resolved.
         ReleaseCase{"focusedAgainOnPress",
-                    {sel("save", 0), desel("save", 400), sel("save", 400), desel("save", 600)},
-                    {{590, 400}, {900, std::nullopt}}},
+                    {sel("save", 0), desel("save", 400), sel("save", 400), desel("save", 600), up(590, 400),
+                     up(900, std::nullopt)}},
+        ReleaseCase{
+            "focusedAgainNotedLate",
+            {sel("save", 0), desel("save", 580), up(590, 0), sel("save", 585), up(900, std::nullopt)}},
+        // The application was busy as the pointer moved and clicked, and said what it selected only
+        // afterwards: the first selection it reported is the one the click ended.
+        ReleaseCase{"busyApplication",
+                    {sel("save", 800), desel("save", 900), sel("save", 2000), desel("save", 2100),
+                     up(450, 800), up(1900, 2000)}},
+        // Nothing selected near the release.
+        ReleaseCase{"selectedLongAfter", {sel("save", 3600), up(500, std::nullopt)}},
         // The item was left before the application said it was a menu item: it is not selected any more.
-        ReleaseCase{"leftBeforeTheAnswer", {desel("save", 300), sel("save", 100)}, {{1000, std::nullopt}}}),
+        ReleaseCase{"leftBeforeTheAnswer", {desel("save", 300), sel("save", 100), up(1000, std::nullopt)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
