@@ -388,11 +388,12 @@ TEST_P(CoachDesktopTest, ADoubleClickOnAMenuItemIsOnePick) {
     EXPECT_EQ(usage->events[0]["title"], lesson.item);
 }
 
-// An application slow to say where its elements are: a hit test on a menu title, which asks it level by
-// level, lasts longer than a whole pick. The clicks of quick picks wait in order behind it, and each pick is
-// recorded once.
+// An application slow to say where its elements are (each answer keeps its main loop busy for a tenth of a
+// second): a hit test on a menu title, which asks it level by level, lasts about as long as a whole quick
+// pick. The clicks wait in order behind it, and each pick is recorded once. A title whose hit test outlasts
+// its timeout is dropped as any is; only the picks' times show it.
 TEST_F(CoachDesktopTest, PicksWaitingBehindSlowHitTestsAreAllRecorded) {
-    ASSERT_NO_FATAL_FAILURE(start(Kind::gtkFixture, {"--slow-hit-tests", "200"}));
+    ASSERT_NO_FATAL_FAILURE(start(Kind::gtkFixture, {"--slow-hit-tests", "100"}));
     Spot titleSpot;
     Spot spot;
     ASSERT_NO_FATAL_FAILURE(locate("File", "Save", titleSpot, spot));

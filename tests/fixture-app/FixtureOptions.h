@@ -9,8 +9,8 @@ struct FixtureOptions {
     std::string menus;
     std::string className;
     std::string title = "Pellam fixture";
-    // The GTK app only: how long it takes to say which accessible lies at a point, or where one is. Its main
-    // loop runs meanwhile: an application slow to answer, not a frozen one. 0: it answers at once.
+    // The GTK app only: how long it keeps its main loop busy before it says which accessible lies at a
+    // point, or where one is. 0: it answers at once.
     int slowHitTestsMs = 0;
 
     // False when the arguments are not of that form.

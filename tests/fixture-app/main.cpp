@@ -33,23 +33,12 @@ gboolean announceReady(GtkWidget* window, GdkEvent*, gpointer) {
 // How long a hit-test request takes; set once, before the main loop runs.
 int slowHitTestsMs = 0;
 
-gboolean wake(gpointer) {
-    return G_SOURCE_REMOVE;
-}
-
-// Keeps the main loop running for the time a hit-test request is to take. The request's own connection
-// waits (a source is not dispatched again while it runs); input and the other connections go on.
-void answerSlowly(gpointer object) {
-    if (slowHitTestsMs <= 0) {
-        return;
+// Keeps the main loop busy for the time a hit-test request is to take, as an application that works out
+// the answer the slow way does.
+void answerSlowly() {
+    if (slowHitTestsMs > 0) {
+        g_usleep(gulong(slowHitTestsMs) * 1000);
     }
-    g_object_ref(object);
-    const gint64 until = g_get_monotonic_time() + gint64(slowHitTestsMs) * 1000;
-    g_timeout_add(guint(slowHitTestsMs), wake, nullptr);
-    while (g_get_monotonic_time() < until) {
-        g_main_context_iteration(nullptr, TRUE);
-    }
-    g_object_unref(object);
 }
 
 template <class Function> Function library(const char* name) {
@@ -65,7 +54,7 @@ extern "C" AtkObject* atk_component_ref_accessible_at_point(AtkComponent* compon
                                                             AtkCoordType coordType) {
     using Lookup = AtkObject* (*)(AtkComponent*, gint, gint, AtkCoordType);
     static const auto real = library<Lookup>("atk_component_ref_accessible_at_point");
-    answerSlowly(component);
+    answerSlowly();
     return real ? real(component, x, y, coordType) : nullptr;
 }
 
@@ -73,7 +62,7 @@ extern "C" void atk_component_get_extents(AtkComponent* component, gint* x, gint
                                           gint* height, AtkCoordType coordType) {
     using Extents = void (*)(AtkComponent*, gint*, gint*, gint*, gint*, AtkCoordType);
     static const auto real = library<Extents>("atk_component_get_extents");
-    answerSlowly(component);
+    answerSlowly();
     if (real) {
         real(component, x, y, width, height, coordType);
     }
