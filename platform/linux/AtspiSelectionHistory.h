@@ -74,8 +74,8 @@ private:
 
     // The item's latest selection; the caller holds the mutex.
     Item* latest(const std::string& busName, const std::string& path);
-    // Whether a release was attributed to the selection, or to a later one of its item; the caller holds
-    // the mutex.
+    // Whether a release was attributed to the selection, or the selection began by the latest release
+    // attributed to its item (lateSelection allowed); the caller holds the mutex.
     bool taken(const Item& item) const;
 
     mutable std::mutex mutex_;
