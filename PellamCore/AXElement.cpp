@@ -22,10 +22,10 @@ AXElement AXElement::systemWide(platform::Accessibility& ax, float timeout) {
     return AXElement(ax, ax.createSystemWide(), timeout);
 }
 
-std::optional<AXElement> AXElement::elementAt(platform::Accessibility& ax, double x, double y,
-                                              float timeout) {
+std::optional<AXElement> AXElement::elementAt(platform::Accessibility& ax, double x, double y, float timeout,
+                                              std::optional<Date> releasedAt) {
     const AXElement wide = systemWide(ax, timeout);
-    auto hit = ax.copyElementAtPosition(wide.raw_, static_cast<float>(x), static_cast<float>(y));
+    auto hit = ax.copyElementAtPosition(wide.raw_, static_cast<float>(x), static_cast<float>(y), releasedAt);
     if (!hit.ok() || !hit.value) {
         return std::nullopt;
     }

@@ -27,7 +27,9 @@ public:
 
     static AXElement application(platform::Accessibility& ax, std::int32_t pid, float timeout);
     static AXElement systemWide(platform::Accessibility& ax, float timeout);
-    static std::optional<AXElement> elementAt(platform::Accessibility& ax, double x, double y, float timeout);
+    // `releasedAt`: when the click being resolved at the point ended (see copyElementAtPosition).
+    static std::optional<AXElement> elementAt(platform::Accessibility& ax, double x, double y, float timeout,
+                                              std::optional<Date> releasedAt = std::nullopt);
     static bool isTrusted(platform::Accessibility& ax);
     static void requestTrust(platform::Accessibility& ax);
 

@@ -90,13 +90,14 @@ public:
         return real_.attributeValueCount(element, name);
     }
     platform::AXResult<platform::AXElementHandle>
-    copyElementAtPosition(const platform::AXElementHandle& systemWide, float x, float y) override {
+    copyElementAtPosition(const platform::AXElementHandle& systemWide, float x, float y,
+                          std::optional<Date> releasedAt) override {
         const int now = ++underWay;
         int seen = mostUnderWay.load();
         while (now > seen && !mostUnderWay.compare_exchange_weak(seen, now)) {
         }
         ++hitTests;
-        auto result = real_.copyElementAtPosition(systemWide, x, y);
+        auto result = real_.copyElementAtPosition(systemWide, x, y, releasedAt);
         --underWay;
         return result;
     }

@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "Date.h"
 
 namespace pellam::platform {
 
@@ -70,8 +73,12 @@ public:
     virtual AXResult<AXValue> copyAttributeValue(const AXElementHandle& element, std::string_view name) = 0;
     virtual AXResult<std::int64_t> attributeValueCount(const AXElementHandle& element,
                                                        std::string_view name) = 0;
+    // The element under a screen point. `releasedAt`: when the click being resolved there ended. An element
+    // that had left the point before then (a menu closed or its item left) does not answer, nor one that
+    // already answered an earlier release of the same selection (the second click of a double click).
+    // Without it: the element there now.
     virtual AXResult<AXElementHandle> copyElementAtPosition(const AXElementHandle& systemWide, float x,
-                                                            float y) = 0;
+                                                            float y, std::optional<Date> releasedAt) = 0;
     virtual AXResult<std::int32_t> pid(const AXElementHandle& element) = 0;
 };
 

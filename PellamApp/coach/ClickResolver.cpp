@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <utility>
 
@@ -20,9 +21,11 @@ constexpr Date distantPast(-63114076800.0);
 
 } // namespace
 
-// The hit-test thread: one hit test at a time, in release order. At most one release waits behind the one
-// under way; a newer release replaces it, so an application that stops answering (each request then lasts
-// its whole timeout) cannot make clicks pile up. Results go back to the receiver's thread as queued calls;
+// The hit-test thread: one hit test at a time, in release order. Releases wait in order behind a slow hit
+// test, so a menu-title click or a pick is not lost to an application that answers slowly. At most
+// waitingLimit wait: an application that stops answering costs each hit test its whole timeout, and past
+// the limit the oldest waiting release goes, the one whose menu has most likely been left since and whose
+// pick would be measured from the furthest past. Results go back to the receiver's thread as queued calls;
 // ending the queue waits for the hit test under way and drops its result.
 class ClickResolver::Queue {
 public:
@@ -41,7 +44,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
-            waiting_.reset();
+            waiting_.clear();
         }
         wake_.notify_all();
         thread_->wait();
@@ -50,7 +53,10 @@ public:
     void submit(const Release& release) {
         {
             std::lock_guard lock(mutex_);
-            waiting_ = release;
+            if (waiting_.size() >= waitingLimit) {
+                waiting_.pop_front();
+            }
+            waiting_.push_back(release);
         }
         wake_.notify_one();
     }
@@ -61,22 +67,25 @@ private:
             Release release;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || waiting_.has_value(); });
+                wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
                 if (stopping_) {
                     return;
                 }
-                release = *waiting_;
-                waiting_.reset();
+                release = waiting_.front();
+                waiting_.pop_front();
             }
-            if (auto hit = hitTest(release.at)) {
+            if (auto hit = hitTest(release)) {
                 deliver(release, std::move(*hit));
             }
         }
     }
 
-    std::optional<Hit> hitTest(EventTap::Point at) const {
-        const auto element = AXElement::elementAt(*accessibility_, at.x, at.y, hitTestTimeout);
-        if (!element) {
+    std::optional<Hit> hitTest(const Release& release) const {
+        const auto element = AXElement::elementAt(*accessibility_, release.at.x, release.at.y, hitTestTimeout,
+                                                  release.releasedAt);
+        // Only the application in front is watched: a button of another program (a file chooser's "Save",
+        // another window's toolbar) is not its command, and is not asked for its name either.
+        if (!element || element->pid() != release.frontmost) {
             return std::nullopt;
         }
         Hit hit;
@@ -107,7 +116,7 @@ private:
     Completion completion_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::optional<Release> waiting_;
+    std::deque<Release> waiting_;
     bool stopping_ = false;
     std::unique_ptr<QThread> thread_;
 };
@@ -144,7 +153,7 @@ void ClickResolver::handle(const EventTap::Signal& signal) {
         return;
     }
     lastResolution_ = up->when;
-    resolve({up->at, mouseDownAt_.value_or(up->when), up->when});
+    resolve({up->at, mouseDownAt_.value_or(up->when), up->when, 0});
 }
 
 void ClickResolver::resolve(const Release& release) {
@@ -152,13 +161,19 @@ void ClickResolver::resolve(const Release& release) {
     if (!scraper_->index() || scraper_->index()->fromShortcutsWindow) {
         return;
     }
-    if (isActive_()) {
+    if (isActive_() || !scraper_->frontmost()) {
         return;
     }
-    queue_->submit(release);
+    Release taken = release;
+    taken.frontmost = scraper_->frontmost()->pid;
+    queue_->submit(taken);
 }
 
 void ClickResolver::complete(const Release& release, const Hit& hit) {
+    // Another application came to the front meanwhile: the index at hand is not the one the click was in.
+    if (!scraper_->frontmost() || scraper_->frontmost()->pid != release.frontmost) {
+        return;
+    }
     if (hit.role == "AXMenuBarItem") {
         // A menu title opens its menu: the journey to the item starts here.
         menuOpenedAt_ = release.releasedAt;

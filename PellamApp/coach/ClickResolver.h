@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +30,8 @@ public:
     static constexpr double journeyLimit = 20; // seconds from opening a menu to picking an item
     static constexpr double minimumGap = 0.15; // releases closer than this to the last one taken are ignored
     static constexpr float hitTestTimeout = 0.25f;
+    // Releases waiting behind a hit test under way; past this the oldest is dropped.
+    static constexpr std::size_t waitingLimit = 64;
 
     // The worker thread is named bundleID + ".hittest". isActive defaults to Qt's application state.
     ClickResolver(ScrapeService& scraper, platform::Accessibility& accessibility, const std::string& bundleID,
@@ -48,6 +52,7 @@ private:
         EventTap::Point at;
         Date pressStart;
         Date releasedAt;
+        std::int32_t frontmost = 0; // the application in front at the release
     };
     struct Hit {
         std::optional<std::string> role;

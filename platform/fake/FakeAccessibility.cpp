@@ -184,8 +184,9 @@ AXResult<std::int64_t> FakeAccessibility::attributeValueCount(const AXElementHan
     return {AXError::success, static_cast<std::int64_t>(list->size())};
 }
 
+// The scripted elements stay where they are: the release time changes nothing.
 AXResult<AXElementHandle> FakeAccessibility::copyElementAtPosition(const AXElementHandle& systemWide, float x,
-                                                                   float y) {
+                                                                   float y, std::optional<Date>) {
     auto* handle = dynamic_cast<Handle*>(systemWide.get());
     if (!handle) {
         return {AXError::illegalArgument, nullptr};

@@ -39,8 +39,8 @@ public:
     AXResult<AXValue> copyAttributeValue(const AXElementHandle& element, std::string_view name) override;
     AXResult<std::int64_t> attributeValueCount(const AXElementHandle& element,
                                                std::string_view name) override;
-    AXResult<AXElementHandle> copyElementAtPosition(const AXElementHandle& systemWide, float x,
-                                                    float y) override;
+    AXResult<AXElementHandle> copyElementAtPosition(const AXElementHandle& systemWide, float x, float y,
+                                                    std::optional<Date> releasedAt) override;
     AXResult<std::int32_t> pid(const AXElementHandle& element) override;
 
     // The backend's element reference: a node, the pid it was reached through and its own timeout.

@@ -5,6 +5,7 @@
 #include "AtspiReply.h"
 #include "AtspiRoles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
@@ -582,7 +583,8 @@ AXResult<std::int64_t> AtspiAccessibility::attributeValueCount(const AXElementHa
 }
 
 AXResult<AXElementHandle> AtspiAccessibility::copyElementAtPosition(const AXElementHandle& systemWide,
-                                                                    float x, float y) {
+                                                                    float x, float y,
+                                                                    std::optional<Date> releasedAt) {
     const auto* wide = dynamic_cast<const AtspiElement*>(systemWide.get());
     if (!wide || wide->kind != AtspiElement::Kind::systemWide)
         return {AXError::illegalArgument, nullptr};
@@ -607,13 +609,29 @@ AXResult<AXElementHandle> AtspiAccessibility::copyElementAtPosition(const AXElem
     // the point is unknown.
     const bool unplaced = std::isnan(x) || std::isnan(y);
     const auto now = AtspiSelectionTracker::Clock::now();
-    for (const auto& item : tracker_.recentItems()) {
-        if (unplaced) {
-            if (item.deselectedAt && now - *item.deselectedAt > unplacedClickGrace)
-                continue;
-        } else if (!item.extents.contains(device.x, device.y) && !item.extents.contains(x, y)) {
+    std::vector<AtspiSelectionTracker::Item> items;
+    AtspiSelectionTracker::Clock::time_point released = now;
+    if (releasedAt) {
+        // The release's age carries it onto the listener's clock; the two clocks are read together here, so
+        // a change of the wall clock shifts only a release that is still being resolved across it.
+        double age = Date::now() - *releasedAt;
+        if (!(age >= 0)) // a release stamped in the future, or no number: taken as now
+            age = 0;
+        released = now - std::chrono::duration_cast<AtspiSelectionTracker::Clock::duration>(
+                             std::chrono::duration<double>(std::min(age, 3600.0)));
+        items = tracker_.itemsAtRelease(released,
+                                        unplaced ? AtspiSelectionTracker::Clock::duration(unplacedClickGrace)
+                                                 : AtspiSelectionHistory::lateRelease);
+    } else {
+        items = tracker_.recentItems();
+        if (unplaced)
+            std::erase_if(items, [&](const auto& item) {
+                return item.deselectedAt && now - *item.deselectedAt > unplacedClickGrace;
+            });
+    }
+    for (const auto& item : items) {
+        if (!unplaced && !item.extents.contains(device.x, device.y) && !item.extents.contains(x, y))
             continue;
-        }
         std::optional<std::uint32_t> pid;
         once(
             calls, busDaemon, busDaemonPath, busDaemon, "GetConnectionUnixProcessID",
@@ -623,6 +641,10 @@ AXResult<AXElementHandle> AtspiAccessibility::copyElementAtPosition(const AXElem
             continue;
         const auto at = pointFor(item.busName, static_cast<std::int32_t>(*pid), nullptr);
         if (!unplaced && !item.extents.contains(at.x, at.y))
+            continue;
+        // One selection answers one release: a double click on the item, or a click where it was after it
+        // closed, is no second pick.
+        if (releasedAt && !tracker_.claim(item, released))
             continue;
         auto app = std::make_shared<AtspiApplicationState>(static_cast<std::int32_t>(*pid));
         app->busName = item.busName;

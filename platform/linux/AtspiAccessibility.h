@@ -47,8 +47,8 @@ public:
     // A point that is not a number (a click whose place nobody knows, as in a Wayland session) gives the
     // menu item or menu title the toolkit marks as hovered, while its menu is open or just closed by the
     // click.
-    AXResult<AXElementHandle> copyElementAtPosition(const AXElementHandle& systemWide, float x,
-                                                    float y) override;
+    AXResult<AXElementHandle> copyElementAtPosition(const AXElementHandle& systemWide, float x, float y,
+                                                    std::optional<Date> releasedAt) override;
     AXResult<std::int32_t> pid(const AXElementHandle& element) override;
 
     // The screens as the program's windows see them; until it is called, positions pass unconverted.

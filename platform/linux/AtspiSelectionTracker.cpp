@@ -78,18 +78,20 @@ int AtspiSelectionTracker::onSignal(sd_bus_message* m, void* userdata, void*) {
         return 0;
     const std::string busName = sender;
     const std::string objectPath = path;
+    const auto now = Clock::now();
     if (detail1 == 0) {
-        self.history_.deselected(busName, objectPath, Clock::now());
+        self.history_.deselected(busName, objectPath, now);
         return 0;
     }
     // Ask for the role and place while the item is still on screen; only menu items are kept.
-    self.ask(busName, objectPath, "org.a11y.atspi.Accessible", "GetRole",
+    self.ask(busName, objectPath, now, "org.a11y.atspi.Accessible", "GetRole",
              [&self](const Request& request, sd_bus_message* reply) {
                  const auto role = atspi::readUint(reply);
                  if (!role || !atspi::isMenuRole(*role))
                      return;
-                 self.history_.selected(request.busName, request.path);
-                 self.ask(request.busName, request.path, "org.a11y.atspi.Component", "GetExtents",
+                 // Selected when the toolkit said so, not when it answered: a click may come in between.
+                 self.history_.selected(request.busName, request.path, request.at);
+                 self.ask(request.busName, request.path, request.at, "org.a11y.atspi.Component", "GetExtents",
                           [&self](const Request& request, sd_bus_message* reply) {
                               if (auto extents = atspi::readExtents(reply))
                                   self.history_.placed(request.busName, request.path, *extents);
@@ -98,9 +100,9 @@ int AtspiSelectionTracker::onSignal(sd_bus_message* m, void* userdata, void*) {
     return 0;
 }
 
-void AtspiSelectionTracker::ask(const std::string& busName, const std::string& path, const char* interface,
-                                const char* member, Handler handler) {
-    auto request = std::make_unique<Request>(Request{busName, path, std::move(handler)});
+void AtspiSelectionTracker::ask(const std::string& busName, const std::string& path, Clock::time_point at,
+                                const char* interface, const char* member, Handler handler) {
+    auto request = std::make_unique<Request>(Request{busName, path, at, std::move(handler)});
     sd_bus_slot* slot = nullptr;
     const bool extents = std::strcmp(member, "GetExtents") == 0;
     const int r = extents ? sd_bus_call_method_async(

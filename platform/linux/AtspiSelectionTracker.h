@@ -27,6 +27,12 @@ public:
     // The items that still answer, most recently selected first. Their extents are in their application's
     // own coordinates, which the caller knows how to read.
     std::vector<Item> recentItems() const;
+    // The selections that may have been under a release stamped `releasedAt` (see AtspiSelectionHistory).
+    std::vector<Item> itemsAtRelease(Clock::time_point releasedAt, Clock::duration late) const {
+        return history_.atRelease(releasedAt, late);
+    }
+    // Attributes a release to the selection; false when another release took it first.
+    bool claim(const Item& item, Clock::time_point releasedAt) { return history_.claim(item, releasedAt); }
     // True once the listener is subscribed on the accessibility bus.
     bool listening() const { return listening_; }
 
@@ -38,11 +44,12 @@ private:
     struct Request {
         std::string busName;
         std::string path;
+        Clock::time_point at; // when the signal that asked arrived
         Handler handler;
     };
     // An asynchronous call on the listener's connection; the handler runs only for a proper reply.
-    void ask(const std::string& busName, const std::string& path, const char* interface, const char* member,
-             Handler handler);
+    void ask(const std::string& busName, const std::string& path, Clock::time_point at, const char* interface,
+             const char* member, Handler handler);
     static int onSignal(sd_bus_message* m, void* userdata, void* error);
     static int onReply(sd_bus_message* m, void* userdata, void* error);
     // Sleeps until the bus has work, its next timeout, `maxMs` (-1: none) or a stop; false on a poll error.

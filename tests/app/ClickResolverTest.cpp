@@ -30,6 +30,7 @@ using testing::IsEmpty;
 using testing::Pair;
 
 constexpr auto editorID = "org.example.Editor";
+constexpr auto viewerID = "org.example.Viewer";
 
 // The fake backend with a gate in front of the hit test, to hold a hit test the way an application that
 // stops answering does. Counts the hit tests that reached it.
@@ -52,15 +53,21 @@ public:
         std::lock_guard lock(mutex_);
         return lookups_;
     }
+    // The release times the hit tests were given, in the order they reached the backend.
+    std::vector<std::optional<Date>> releases() {
+        std::lock_guard lock(mutex_);
+        return releases_;
+    }
 
-    AXResult<AXElementHandle> copyElementAtPosition(const AXElementHandle& systemWide, float x,
-                                                    float y) override {
+    AXResult<AXElementHandle> copyElementAtPosition(const AXElementHandle& systemWide, float x, float y,
+                                                    std::optional<Date> releasedAt) override {
         {
             std::unique_lock lock(mutex_);
             ++lookups_;
+            releases_.push_back(releasedAt);
             opened_.wait(lock, [this] { return open_; });
         }
-        return ForwardingAccessibility::copyElementAtPosition(systemWide, x, y);
+        return ForwardingAccessibility::copyElementAtPosition(systemWide, x, y, releasedAt);
     }
 
 private:
@@ -68,10 +75,21 @@ private:
     std::condition_variable opened_;
     bool open_ = true;
     int lookups_ = 0;
+    std::vector<std::optional<Date>> releases_;
 };
 
 // Where each scripted element sits: one row of 10 points each, from the top.
-enum Element { formatTitle, boldItem, saveItem, copyItem, pasteItem, saveButton, untitledCopy, unknownItem };
+enum Element {
+    formatTitle,
+    boldItem,
+    saveItem,
+    copyItem,
+    pasteItem,
+    saveButton,
+    untitledCopy,
+    unknownItem,
+    viewerSave // a button of another application, named like the editor's command
+};
 
 double rowOf(Element element) {
     return 10.0 * static_cast<int>(element);
@@ -102,7 +120,9 @@ protected:
              place(saveItem, "AXMenuItem", "Save"), place(copyItem, "AXMenuItem", "Copy"),
              place(pasteItem, "AXMenuItem", "Paste"), button, untitled,
              place(unknownItem, "AXMenuItem", "Nothing Here")});
+        ax.addApplication(20)->setChildren({place(viewerSave, "AXButton", "Save")});
         workspace.launch({10, editorID, "Editor", "", "1", true});
+        workspace.launch({20, viewerID, "Viewer", "", "1", true});
         workspace.activate(10);
         resolver = std::make_unique<ClickResolver>(*service, gated, selfID, [this] { return active; });
         resolver->onCommand = [this](const MenuCommand& command, double elapsed) {
@@ -293,7 +313,9 @@ TEST_F(ClickResolverTest, AnIndexFromTheShortcutsWindowHasNoMenuPicksToWatch) {
     EXPECT_THAT(picks, IsEmpty());
 }
 
-TEST_F(ClickResolverTest, AHeldHitTestKeepsOnlyTheNewestReleaseWaiting) {
+// Releases wait in order behind a hit test the application holds up: the menu title and every pick after
+// it are resolved, each with its own release time.
+TEST_F(ClickResolverTest, ReleasesWaitInOrderBehindAHeldHitTest) {
     showIndex();
     gated.close();
     release(boldItem, t0);
@@ -305,9 +327,51 @@ TEST_F(ClickResolverTest, AHeldHitTestKeepsOnlyTheNewestReleaseWaiting) {
     EXPECT_EQ(gated.lookups(), 1);
 
     gated.open();
-    waitForPicks(2);
-    EXPECT_EQ(gated.lookups(), 2);
-    EXPECT_THAT(picks, ElementsAre(Pair("Bold", 0), Pair("Paste", 0)));
+    waitForPicks(4);
+    EXPECT_THAT(picks, ElementsAre(Pair("Bold", 0), Pair("Save", 0), Pair("Copy", 0), Pair("Paste", 1)));
+    EXPECT_THAT(gated.releases(), ElementsAre(t0, t0 + 1, t0 + 2, t0 + 3, t0 + 4));
+}
+
+// An application that stops answering cannot make releases pile up without end: past the limit the oldest
+// waiting ones go.
+TEST_F(ClickResolverTest, TheOldestWaitingReleasesGoPastTheLimit) {
+    showIndex();
+    gated.close();
+    release(boldItem, t0);
+    const std::size_t waiting = ClickResolver::waitingLimit + 2;
+    for (std::size_t i = 1; i <= waiting; ++i) {
+        resolver->handle(EventTap::MouseUp{pointOf(i == waiting ? pasteItem : copyItem), t0 + double(i)});
+    }
+    gated.open();
+    waitForPicks(1 + ClickResolver::waitingLimit);
+    ASSERT_EQ(picks.size(), 1 + ClickResolver::waitingLimit);
+    EXPECT_EQ(picks.back().first, "Paste");
+    const auto releases = gated.releases();
+    ASSERT_EQ(releases.size(), 1 + ClickResolver::waitingLimit);
+    EXPECT_EQ(releases[0], t0);
+    EXPECT_EQ(releases[1], t0 + 3.0) << "the two oldest waiting releases go";
+}
+
+// A control of another application named like a command is no pick, nor is a click resolved after another
+// application came to the front.
+TEST_F(ClickResolverTest, OnlyTheApplicationInFrontIsWatched) {
+    showIndex();
+    release(viewerSave, t0);
+    settle();
+    EXPECT_THAT(picks, IsEmpty());
+
+    gated.close();
+    release(saveItem, t0 + 1);
+    workspace.activate(20);
+    gated.open();
+    settle();
+    EXPECT_THAT(picks, IsEmpty());
+
+    workspace.activate(10);
+    ASSERT_TRUE(waitUntil([&] { return service->index() && service->frontmost()->pid == 10; }));
+    release(saveItem, t0 + 2);
+    waitForPicks(1);
+    EXPECT_THAT(picks, ElementsAre(Pair("Save", 0)));
 }
 
 TEST_F(ClickResolverTest, AHitTestEndingAfterTheResolverIsGoneReportsNothing) {

@@ -132,7 +132,8 @@ struct Target {
     std::string window;
 };
 
-std::optional<Target> launch(Kind kind) {
+// `options`: more of the fixture app's command line.
+std::optional<Target> launch(Kind kind, const std::vector<std::string>& options = {}) {
     Target target{kind, nullptr, {}, {}};
     const std::string title = "Coach fixture " + std::to_string(::getpid());
     if (kind == Kind::geany) {
@@ -146,7 +147,7 @@ std::optional<Target> launch(Kind kind) {
     } else {
         auto app = FixtureProcess::launch(kind == Kind::qtFixture ? FixtureProcess::Toolkit::Qt
                                                                   : FixtureProcess::Toolkit::Gtk,
-                                          "full.json", "", title);
+                                          "full.json", "", title, 20s, options);
         if (!app) {
             return std::nullopt;
         }
@@ -186,8 +187,8 @@ protected:
         }
     }
 
-    void start(Kind kind) {
-        app = launch(kind);
+    void start(Kind kind, const std::vector<std::string>& options = {}) {
+        app = launch(kind, options);
         ASSERT_TRUE(app) << "the application did not start";
         xdotool("windowactivate --sync " + app->window);
         // Wait until the application's menus are on the bus (geany builds them after its window).
@@ -249,6 +250,21 @@ protected:
         // The pause lets the toolkit mark the item under the pointer, as a hand on a mouse does.
         xdotool(moveTo(*spot) + " sleep 0.4 click 1");
         std::this_thread::sleep_for(400ms);
+    }
+
+    // Where the menu's title and the item are, found before pellam runs, so that this look at the menu is
+    // not a pick.
+    void locate(const std::string& menu, const std::string& item, Spot& titleSpot, Spot& itemSpot_) {
+        const auto title = menuTitle(menu);
+        ASSERT_TRUE(title) << menu;
+        const auto at = centre(*title);
+        ASSERT_TRUE(at) << menu;
+        titleSpot = *at;
+        xdotool(moveTo(titleSpot) + " click 1");
+        const auto spot = itemSpot(*title, item);
+        xdotool("key Escape");
+        ASSERT_TRUE(spot) << "no " << item << " in the open " << menu << " menu";
+        itemSpot_ = *spot;
     }
 
     std::optional<WindowGeometry> toast() const { return visibleToast(pellam->pid()); }
@@ -377,6 +393,53 @@ TEST_F(CoachDesktopTest, AShortcutPressedWithARussianLayoutActiveCountsAsLearned
     std::transform(learned.begin(), learned.end(), learned.begin(),
                    [](unsigned char c) { return std::tolower(c); });
     EXPECT_NE(learned.find("copy"), std::string::npos) << usage->learned[0];
+}
+
+// A double click on a menu item picks it once: the second click lands where the closed menu was.
+TEST_P(CoachDesktopTest, ADoubleClickOnAMenuItemIsOnePick) {
+    const Lesson& lesson = GetParam();
+    if (lesson.kind == Kind::geany) {
+        GTEST_SKIP() << "the fixture apps show how each toolkit marks a clicked item";
+    }
+    ASSERT_NO_FATAL_FAILURE(start(lesson.kind));
+    Spot titleSpot;
+    Spot spot;
+    ASSERT_NO_FATAL_FAILURE(locate(lesson.menu, lesson.item, titleSpot, spot));
+    ASSERT_NO_FATAL_FAILURE(startPellam());
+
+    xdotool(moveTo(titleSpot) + " click 1");
+    std::this_thread::sleep_for(500ms);
+    xdotool(moveTo(spot) + " sleep 0.4 click --repeat 2 --delay 250 1");
+    std::this_thread::sleep_for(700ms);
+
+    const auto usage = endAndReadUsage();
+    ASSERT_TRUE(usage) << contentsOf(usageFile());
+    ASSERT_EQ(usage->events.size(), 1u) << contentsOf(usageFile());
+    EXPECT_EQ(usage->events[0]["title"], lesson.item);
+}
+
+// An application slow to say where its elements are (each answer keeps its main loop busy for a tenth of a
+// second): a hit test on a menu title, which asks it level by level, lasts about as long as a whole quick
+// pick. The clicks wait in order behind it, and each pick is recorded once. A title whose hit test outlasts
+// its timeout is dropped as any is; only the picks' times show it.
+TEST_F(CoachDesktopTest, PicksWaitingBehindSlowHitTestsAreAllRecorded) {
+    ASSERT_NO_FATAL_FAILURE(start(Kind::gtkFixture, {"--slow-hit-tests", "100"}));
+    Spot titleSpot;
+    Spot spot;
+    ASSERT_NO_FATAL_FAILURE(locate("File", "Save", titleSpot, spot));
+    ASSERT_NO_FATAL_FAILURE(startPellam());
+
+    for (int pick = 0; pick < 3; ++pick) {
+        xdotool(moveTo(titleSpot) + " click 1 sleep 0.3 " + moveTo(spot) + " sleep 0.35 click 1 sleep 0.1");
+    }
+    std::this_thread::sleep_for(3s);
+
+    const auto usage = endAndReadUsage();
+    ASSERT_TRUE(usage) << contentsOf(usageFile()) << pellam->log();
+    ASSERT_EQ(usage->events.size(), 3u) << contentsOf(usageFile());
+    for (const auto& event : usage->events) {
+        EXPECT_EQ(event["title"], "Save");
+    }
 }
 
 // What the user types and clicks outside menu commands stays with the application.

@@ -44,7 +44,7 @@ bool displayAvailable() {
 
 int main(int argc, char** argv) {
     FixtureOptions options;
-    if (!FixtureOptions::parse(argc, argv, options)) {
+    if (!FixtureOptions::parse(argc, argv, options) || options.slowHitTestsMs != 0) {
         std::fprintf(stderr, "usage: pellam-fixture-app-qt MENUS.json [--class NAME] [--title TITLE]\n");
         return 2;
     }

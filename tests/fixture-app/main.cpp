@@ -1,7 +1,7 @@
 // A GTK 3 window whose menu bar comes from a JSON file (see FixtureMenus.h), for the desktop tests to
 // read, hover and click.
 //
-//   pellam-fixture-app MENUS.json [--class NAME] [--title TITLE]
+//   pellam-fixture-app MENUS.json [--class NAME] [--title TITLE] [--slow-hit-tests MS]
 //
 // Prints "ready <pid>" on stdout once the window is mapped. A file it cannot use is reported on stderr
 // with exit status 2; no display gives exit status 1.
@@ -11,6 +11,7 @@
 
 #include <gtk/gtk.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,14 +30,53 @@ gboolean announceReady(GtkWidget* window, GdkEvent*, gpointer) {
     return FALSE;
 }
 
+// How long a hit-test request takes; set once, before the main loop runs.
+int slowHitTestsMs = 0;
+
+// Keeps the main loop busy for the time a hit-test request is to take, as an application that works out
+// the answer the slow way does.
+void answerSlowly() {
+    if (slowHitTestsMs > 0) {
+        g_usleep(gulong(slowHitTestsMs) * 1000);
+    }
+}
+
+template <class Function> Function library(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
 } // namespace
+
+// The accessibility bridge asks ATK where an accessible is, and which lies at a point, through these
+// functions; the program's own definitions stand in front of the library's, so that it can answer as slowly
+// as it was told to.
+extern "C" AtkObject* atk_component_ref_accessible_at_point(AtkComponent* component, gint x, gint y,
+                                                            AtkCoordType coordType) {
+    using Lookup = AtkObject* (*)(AtkComponent*, gint, gint, AtkCoordType);
+    static const auto real = library<Lookup>("atk_component_ref_accessible_at_point");
+    answerSlowly();
+    return real ? real(component, x, y, coordType) : nullptr;
+}
+
+extern "C" void atk_component_get_extents(AtkComponent* component, gint* x, gint* y, gint* width,
+                                          gint* height, AtkCoordType coordType) {
+    using Extents = void (*)(AtkComponent*, gint*, gint*, gint*, gint*, AtkCoordType);
+    static const auto real = library<Extents>("atk_component_get_extents");
+    answerSlowly();
+    if (real) {
+        real(component, x, y, width, height, coordType);
+    }
+}
 
 int main(int argc, char** argv) {
     FixtureOptions options;
     if (!FixtureOptions::parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: pellam-fixture-app MENUS.json [--class NAME] [--title TITLE]\n");
+        std::fprintf(
+            stderr,
+            "usage: pellam-fixture-app MENUS.json [--class NAME] [--title TITLE] [--slow-hit-tests MS]\n");
         return 2;
     }
+    slowHitTestsMs = options.slowHitTestsMs;
     std::string error;
     const auto menus = FixtureMenus::load(options.menus, error);
     if (!menus) {

@@ -35,8 +35,9 @@ AXResult<std::int64_t> ForwardingAccessibility::attributeValueCount(const AXElem
 }
 
 AXResult<AXElementHandle> ForwardingAccessibility::copyElementAtPosition(const AXElementHandle& systemWide,
-                                                                         float x, float y) {
-    return inner_.copyElementAtPosition(systemWide, x, y);
+                                                                         float x, float y,
+                                                                         std::optional<Date> releasedAt) {
+    return inner_.copyElementAtPosition(systemWide, x, y, releasedAt);
 }
 
 AXResult<std::int32_t> ForwardingAccessibility::pid(const AXElementHandle& element) {

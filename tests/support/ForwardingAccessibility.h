@@ -23,7 +23,8 @@ public:
     platform::AXResult<std::int64_t> attributeValueCount(const platform::AXElementHandle& element,
                                                          std::string_view name) override;
     platform::AXResult<platform::AXElementHandle>
-    copyElementAtPosition(const platform::AXElementHandle& systemWide, float x, float y) override;
+    copyElementAtPosition(const platform::AXElementHandle& systemWide, float x, float y,
+                          std::optional<Date> releasedAt) override;
     platform::AXResult<std::int32_t> pid(const platform::AXElementHandle& element) override;
 
 private:

@@ -87,7 +87,8 @@ std::optional<FixtureProcess> FixtureProcess::launch(const std::string& menus, c
 
 std::optional<FixtureProcess> FixtureProcess::launch(Toolkit toolkit, const std::string& menus,
                                                      const std::string& className, const std::string& title,
-                                                     std::chrono::milliseconds timeout) {
+                                                     std::chrono::milliseconds timeout,
+                                                     const std::vector<std::string>& options) {
     const std::string file = menus.find('/') == std::string::npos ? menusFile(menus).string() : menus;
     std::vector<std::string> args{program(toolkit), file};
     if (!className.empty()) {
@@ -96,6 +97,7 @@ std::optional<FixtureProcess> FixtureProcess::launch(Toolkit toolkit, const std:
     if (!title.empty()) {
         args.insert(args.end(), {"--title", title});
     }
+    args.insert(args.end(), options.begin(), options.end());
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) {
         return std::nullopt;

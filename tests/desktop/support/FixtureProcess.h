@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pellam::test {
 
@@ -25,12 +26,14 @@ public:
 
     // Starts the app with a menu file (a bare name such as "full.json" is taken from the fixture's menus
     // folder) and waits until it reports its window mapped (the Qt app: and itself on the accessibility
-    // bus). An empty className or title keeps the app's default. Returns nothing when the app exits first
-    // or is not ready within the time given; whatever it printed on stderr is in the test's output.
+    // bus). An empty className or title keeps the app's default; `options` follow on the command line.
+    // Returns nothing when the app exits first or is not ready within the time given; whatever it printed
+    // on stderr is in the test's output.
     static std::optional<FixtureProcess> launch(Toolkit toolkit, const std::string& menus,
                                                 const std::string& className = {},
                                                 const std::string& title = {},
-                                                std::chrono::milliseconds timeout = std::chrono::seconds(20));
+                                                std::chrono::milliseconds timeout = std::chrono::seconds(20),
+                                                const std::vector<std::string>& options = {});
     // The GTK app.
     static std::optional<FixtureProcess> launch(const std::string& menus, const std::string& className = {},
                                                 const std::string& title = {},
