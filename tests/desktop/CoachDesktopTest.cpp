@@ -30,6 +30,8 @@
 #include "support/FixtureProcess.h"
 #include "support/KeyboardGroup.h"
 #include "support/LaunchedApp.h"
+#include "support/MenuBarTitles.h"
+#include "support/MenuPicks.h"
 #include "support/PellamProcess.h"
 #include "support/TempDir.h"
 #include "support/WaitFor.h"
@@ -45,54 +47,25 @@ using nlohmann::json;
 // The coach's threshold between a hesitant pick and one that needs no teaching.
 constexpr double quickPick = 0.45;
 
-struct Spot {
-    long x = 0, y = 0;
-};
-
-std::string moveTo(Spot spot) {
-    return "mousemove " + std::to_string(spot.x) + " " + std::to_string(spot.y);
-}
-
-// The centre of an element on screen; nothing while it has no extents (a menu not open yet).
-std::optional<Spot> centre(const AXElement& element) {
-    const auto position = element.point("AXPosition");
-    const auto size = element.size("AXSize");
-    if (!position || !size || size->width <= 0 || size->height <= 0 || position->x < 0 || position->y < 0) {
-        return std::nullopt;
-    }
-    return Spot{long(position->x + size->width / 2), long(position->y + size->height / 2)};
-}
+// A point on screen, as xdotool and the accessibility backend give it.
+using Spot = platform::AXPoint;
 
 std::optional<Spot> pointer() {
     const auto out = runCommand("xdotool getmouselocation --shell");
-    Spot spot;
-    if (!out || std::sscanf(out->output.c_str(), "X=%ld\nY=%ld", &spot.x, &spot.y) != 2) {
+    long x = 0;
+    long y = 0;
+    if (!out || std::sscanf(out->output.c_str(), "X=%ld\nY=%ld", &x, &y) != 2) {
         return std::nullopt;
     }
-    return spot;
-}
-
-// Pellam's toast: a mapped window of the program the size of a toast (its tray icon is smaller, its
-// sheet larger).
-std::optional<WindowGeometry> visibleToast(pid_t pellam) {
-    const auto out =
-        runCommand("xdotool search --onlyvisible --pid " + std::to_string(pellam) + " 2>/dev/null");
-    std::istringstream ids(out ? out->output : "");
-    for (std::string id; std::getline(ids, id);) {
-        if (const auto g = WindowGeometry::of(id);
-            g && g->width >= 100 && g->width <= 800 && g->height >= 30 && g->height <= 160) {
-            return g;
-        }
-    }
-    return std::nullopt;
+    return Spot{double(x), double(y)};
 }
 
 // How far the point lies outside the rectangle, along each axis.
-long gapX(const WindowGeometry& g, Spot p) {
-    return std::max({g.x - p.x, p.x - (g.x + g.width), 0L});
+double gapX(const WindowGeometry& g, Spot p) {
+    return std::max({g.x - p.x, p.x - double(g.x + g.width), 0.0});
 }
-long gapY(const WindowGeometry& g, Spot p) {
-    return std::max({g.y - p.y, p.y - (g.y + g.height), 0L});
+double gapY(const WindowGeometry& g, Spot p) {
+    return std::max({g.y - p.y, p.y - double(g.y + g.height), 0.0});
 }
 
 struct UsageFile {
@@ -203,54 +176,12 @@ protected:
         xdotool("windowactivate --sync " + app->window);
     }
 
-    std::optional<AXElement> menuTitle(const std::string& menu) {
-        const auto bar = AXElement::application(ax, app->process.pid(), 2.0f).element("AXMenuBar");
-        if (!bar) {
-            return std::nullopt;
-        }
-        for (const auto& title : bar->children()) {
-            if (title.title() == menu) {
-                return title;
-            }
-        }
-        return std::nullopt;
-    }
-
-    // Where the item is while its menu is open.
+    std::optional<AXElement> menuTitle(const std::string& menu) { return picks().menuTitle(menu); }
     std::optional<Spot> itemSpot(const AXElement& title, const std::string& item) {
-        std::optional<Spot> spot;
-        waitFor(
-            [&] {
-                const auto menus = title.children();
-                if (menus.empty()) {
-                    return false;
-                }
-                for (const auto& candidate : menus.front().children()) {
-                    if (candidate.title() == item) {
-                        return (spot = centre(candidate)).has_value();
-                    }
-                }
-                return false;
-            },
-            5s);
-        return spot;
+        return picks().itemSpot(title, item);
     }
-
-    // A pick as a user new to the menu makes it: a click on the title, a look at the menu, a click on the
-    // item. The pointer stays on the item.
-    void slowPick(const std::string& menu, const std::string& item) {
-        const auto title = menuTitle(menu);
-        ASSERT_TRUE(title) << menu;
-        const auto titleSpot = centre(*title);
-        ASSERT_TRUE(titleSpot) << menu;
-        xdotool(moveTo(*titleSpot) + " click 1");
-        std::this_thread::sleep_for(500ms);
-        const auto spot = itemSpot(*title, item);
-        ASSERT_TRUE(spot) << "no " << item << " in the open " << menu << " menu";
-        // The pause lets the toolkit mark the item under the pointer, as a hand on a mouse does.
-        xdotool(moveTo(*spot) + " sleep 0.4 click 1");
-        std::this_thread::sleep_for(400ms);
-    }
+    void slowPick(const std::string& menu, const std::string& item) { picks().slowPick(menu, item); }
+    MenuPicks picks() { return MenuPicks(ax, app->process.pid()); }
 
     // Where the menu's title and the item are, found before pellam runs, so that this look at the menu is
     // not a pick.
@@ -267,7 +198,7 @@ protected:
         itemSpot_ = *spot;
     }
 
-    std::optional<WindowGeometry> toast() const { return visibleToast(pellam->pid()); }
+    std::optional<WindowGeometry> toast() const { return pellam->visibleToast(); }
 
     std::filesystem::path usageFile() const { return home / "data" / "Pellam" / "usage.json"; }
 
@@ -450,8 +381,8 @@ TEST_F(CoachDesktopTest, TypedTextAndOtherClicksNeverReachPellamsFiles) {
 
     const auto frame = WindowGeometry::of(app->window);
     ASSERT_TRUE(frame);
-    const Spot body{frame->x + frame->width / 2, frame->y + frame->height / 2};
-    const Spot titleBar{frame->x + frame->width / 2, frame->y - 10};
+    const Spot body{double(frame->x + frame->width / 2), double(frame->y + frame->height / 2)};
+    const Spot titleBar{double(frame->x + frame->width / 2), double(frame->y - 10)};
     xdotool(moveTo(body) + " click 1");
     std::this_thread::sleep_for(300ms);
     xdotool("type --delay 40 '" + word + "'");
