@@ -47,22 +47,26 @@ FakeNode menuBar(int menus, int items) {
     return M::menuBar(std::move(tops));
 }
 
-// The fake backend in real time: every request to the paced application takes `lateness` of the wall
-// clock, and none outlasts the deadline its read was given.
+// The fake backend in real time, one fake per application as each application has a connection of its
+// own on the desktop: every request to the paced application takes `lateness` of the wall clock, and none
+// outlasts the deadline its read was given.
 class PacedAccessibility final : public Accessibility {
 public:
-    PacedAccessibility(FakeAccessibility& inner, std::int32_t pacedPid, std::chrono::microseconds lateness)
-        : inner_(inner), pacedPid_(pacedPid), lateness_(lateness) {}
+    PacedAccessibility(FakeAccessibility& paced, std::int32_t pacedPid, FakeAccessibility& others,
+                       std::chrono::microseconds lateness)
+        : paced_(paced), others_(others), pacedPid_(pacedPid), lateness_(lateness) {}
 
     // Requests to the paced application begun so far.
     int pacedRequests() const { return requests_; }
 
     bool isProcessTrusted() override { return true; }
     void requestTrust() override {}
-    AXElementHandle createApplication(std::int32_t pid) override { return inner_.createApplication(pid); }
-    AXElementHandle createSystemWide() override { return inner_.createSystemWide(); }
+    AXElementHandle createApplication(std::int32_t pid) override {
+        return (pid == pacedPid_ ? paced_ : others_).createApplication(pid);
+    }
+    AXElementHandle createSystemWide() override { return others_.createSystemWide(); }
     AXError setMessagingTimeout(const AXElementHandle& element, float seconds) override {
-        return inner_.setMessagingTimeout(element, seconds);
+        return backend(element).setMessagingTimeout(element, seconds);
     }
     AXError setDeadline(const AXElementHandle& element, double seconds) override {
         if (paced(element)) {
@@ -70,32 +74,34 @@ public:
             deadline_ = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
                                                  std::chrono::duration<double>(seconds));
         }
-        return inner_.setDeadline(element, seconds);
+        return backend(element).setDeadline(element, seconds);
     }
     AXResult<AXValue> copyAttributeValue(const AXElementHandle& element, std::string_view name) override {
         if (!wait(element)) {
             return {AXError::cannotComplete, {}};
         }
-        return inner_.copyAttributeValue(element, name);
+        return backend(element).copyAttributeValue(element, name);
     }
     AXResult<std::int64_t> attributeValueCount(const AXElementHandle& element,
                                                std::string_view name) override {
         if (!wait(element)) {
             return {AXError::cannotComplete, 0};
         }
-        return inner_.attributeValueCount(element, name);
+        return backend(element).attributeValueCount(element, name);
     }
     AXResult<AXElementHandle> copyElementAtPosition(const AXElementHandle& systemWide, float x,
                                                     float y) override {
-        return inner_.copyElementAtPosition(systemWide, x, y);
+        return others_.copyElementAtPosition(systemWide, x, y);
     }
-    AXResult<std::int32_t> pid(const AXElementHandle& element) override { return inner_.pid(element); }
+    AXResult<std::int32_t> pid(const AXElementHandle& element) override { return others_.pid(element); }
 
 private:
+    // Any fake tells whose a handle is.
     bool paced(const AXElementHandle& element) {
-        const auto owner = inner_.pid(element);
+        const auto owner = others_.pid(element);
         return owner.ok() && owner.value == pacedPid_;
     }
+    FakeAccessibility& backend(const AXElementHandle& element) { return paced(element) ? paced_ : others_; }
     // False when the read's deadline came first.
     bool wait(const AXElementHandle& element) {
         if (!paced(element)) {
@@ -114,7 +120,8 @@ private:
         return answer <= deadline;
     }
 
-    FakeAccessibility& inner_;
+    FakeAccessibility& paced_;
+    FakeAccessibility& others_;
     const std::int32_t pacedPid_;
     const std::chrono::microseconds lateness_;
     std::mutex mutex_;
@@ -149,11 +156,13 @@ enum class Left { normal, late, huge };
 void BM_FrontIndexAfterSwitchingAway(benchmark::State& state) {
     const auto left = static_cast<Left>(state.range(0));
     application();
-    FakeClock fakeClock;
-    FakeAccessibility fake(fakeClock);
-    fake.addApplication(leftPid, left == Left::huge ? menuBar(1, 200'000) : menuBar(10, 30));
-    fake.addApplication(frontPid, menuBar(10, 30));
-    PacedAccessibility ax(fake, leftPid,
+    FakeClock leftClock;
+    FakeAccessibility leftApp(leftClock);
+    leftApp.addApplication(leftPid, left == Left::huge ? menuBar(1, 200'000) : menuBar(10, 30));
+    FakeClock frontClock;
+    FakeAccessibility frontApp(frontClock);
+    frontApp.addApplication(frontPid, menuBar(10, 30));
+    PacedAccessibility ax(leftApp, leftPid, frontApp,
                           left == Left::late ? std::chrono::microseconds(250'000)
                                              : std::chrono::microseconds(0));
     FakeWorkspace workspace;

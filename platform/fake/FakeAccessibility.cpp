@@ -156,11 +156,17 @@ AXResult<AXValue> FakeAccessibility::copyAttributeValue(const AXElementHandle& e
     if (AXError error = answer(*handle); error != AXError::success) {
         return {error, {}};
     }
-    std::lock_guard lock(mutex_);
-    const auto& attributes = handle->node->attributes;
-    auto it = attributes.find(name);
-    if (it == attributes.end()) {
-        return {AXError::noValue, {}};
+    // Copied under the lock, made into handles outside it: one application's long lists hold up no
+    // other application's requests.
+    FakeValue found;
+    {
+        std::lock_guard lock(mutex_);
+        const auto& attributes = handle->node->attributes;
+        auto it = attributes.find(name);
+        if (it == attributes.end()) {
+            return {AXError::noValue, {}};
+        }
+        found = it->second;
     }
     const std::int32_t pid = handle->pid;
     const Handle::Deadline& deadline = handle->deadline;
@@ -180,7 +186,7 @@ AXResult<AXValue> FakeAccessibility::copyAttributeValue(const AXElementHandle& e
                 return v;
             }
         },
-        it->second);
+        found);
     return {AXError::success, std::move(value)};
 }
 

@@ -94,7 +94,7 @@ TEST_F(AtspiReplyTest, TextsLongerThanAnyNameAreRefused) {
         EXPECT_EQ(readString(plain.get()), c.read ? std::optional(text) : std::nullopt) << c.length;
         EXPECT_EQ(readVariantString(variant.get()), c.read ? std::optional(text) : std::nullopt) << c.length;
     }
-    const std::string longPath = "/" + std::string(5u << 20, 'p');
+    const std::string longPath = "/" + std::string(2 * maxTextBytes, 'p'); // sd-bus refuses far longer ones
     EXPECT_FALSE(readReferences(references(3, longPath).get()));
 }
 
