@@ -17,7 +17,7 @@ namespace pellam::platform::atspi {
 // elements, or maxCacheItems for an application's cache, without the rest being looked at.
 inline constexpr std::size_t maxTextBytes = 4096;
 inline constexpr std::size_t maxListItems = 4096;
-inline constexpr std::size_t maxCacheItems = 20000;
+inline constexpr std::size_t maxCacheItems = 50000;
 
 inline std::optional<std::string> boundedText(const char* text) {
     if (!text)
