@@ -1,5 +1,6 @@
 #include "AXElement.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace pellam {
@@ -44,6 +45,10 @@ AXElement AXElement::withTimeout(float timeout) const {
     return AXElement(*ax_, raw_, timeout);
 }
 
+bool AXElement::setDeadline(double seconds) const {
+    return raw_ && ax_->setDeadline(raw_, seconds) == platform::AXError::success;
+}
+
 std::optional<AXValue> AXElement::value(std::string_view name) const {
     if (!raw_) {
         return std::nullopt;
@@ -57,7 +62,7 @@ std::optional<AXValue> AXElement::value(std::string_view name) const {
 
 std::optional<std::string> AXElement::string(std::string_view name) const {
     auto v = value(name);
-    if (auto* text = v ? std::get_if<std::string>(&*v) : nullptr) {
+    if (auto* text = v ? std::get_if<std::string>(&*v) : nullptr; text && text->size() <= maxTextBytes) {
         return std::move(*text);
     }
     return std::nullopt;
@@ -130,12 +135,13 @@ std::vector<AXElement> AXElement::children() const {
     if (!list) {
         return out;
     }
-    out.reserve(list->size());
-    for (auto& child : *list) {
-        if (!child) {
+    const std::size_t taken = std::min(list->size(), maxChildren);
+    out.reserve(taken);
+    for (std::size_t i = 0; i < taken; ++i) {
+        if (!(*list)[i]) {
             return {}; // a list that is not all elements is no list of children
         }
-        out.emplace_back(*ax_, std::move(child), timeout_);
+        out.emplace_back(*ax_, std::move((*list)[i]), timeout_);
     }
     return out;
 }

@@ -19,9 +19,15 @@ inline constexpr std::string_view cmdModifiers = "AXMenuItemCmdModifiers";
 inline constexpr std::string_view markChar = "AXMenuItemMarkChar";
 } // namespace AXMenuAttribute
 
-// An accessibility element with its request timeout. Every failed read is an absent value.
+// An accessibility element with its request timeout. Every failed read is an absent value, and so is
+// what another program could only hand over to hurt the reader: a text longer than any label, a child
+// list longer than any menu.
 class AXElement {
 public:
+    static constexpr std::size_t maxTextBytes = 4096;
+    // Children past this many are not taken.
+    static constexpr std::size_t maxChildren = 4096;
+
     // Applies the timeout to the reference when it is greater than 0.
     AXElement(platform::Accessibility& ax, platform::AXElementHandle raw, float timeout);
 
@@ -35,6 +41,9 @@ public:
 
     // The same reference with another timeout.
     AXElement withTimeout(float timeout) const;
+    // Ends the read this element belongs to (every element reached from the same application element)
+    // `seconds` from now, where the backend can; false where it cannot.
+    bool setDeadline(double seconds) const;
 
     std::optional<platform::AXValue> value(std::string_view name) const;
     std::optional<std::string> string(std::string_view name) const;

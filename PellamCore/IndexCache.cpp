@@ -45,7 +45,7 @@ std::optional<AppIndex> IndexCache::anyIndex(const std::string& bundleID) {
         return it->second;
     }
     const auto path = file(bundleID);
-    auto bytes = path.empty() ? std::nullopt : AtomicFile::read(path);
+    auto bytes = path.empty() ? std::nullopt : AtomicFile::read(path, maxFileBytes);
     if (!bytes) {
         return std::nullopt;
     }
@@ -59,8 +59,12 @@ std::optional<AppIndex> IndexCache::anyIndex(const std::string& bundleID) {
 
 void IndexCache::store(const AppIndex& index) {
     memory_.insert_or_assign(index.bundleID, index);
-    if (const auto path = file(index.bundleID); !path.empty())
-        AtomicFile::write(path, index.encode()); // a failed write keeps the memory entry
+    const auto path = file(index.bundleID);
+    if (path.empty())
+        return;
+    const std::string bytes = index.encode();
+    if (bytes.size() <= maxFileBytes)
+        AtomicFile::write(path, bytes); // a failed write keeps the memory entry
 }
 
 void IndexCache::clear() {

@@ -15,10 +15,15 @@ namespace pellam {
 // (no data folder is known) it keeps indexes in memory only.
 class IndexCache {
 public:
+    // The largest index file written or read: the index of every menu of a large application takes a
+    // fraction of it, and a larger file is none of ours (or not worth a freeze to load).
+    static constexpr std::size_t maxFileBytes = 1u << 20;
+
     // Creates the folder (and its parents) if missing; a failure shows later as failed writes.
     explicit IndexCache(std::filesystem::path directory);
 
     std::optional<AppIndex> anyIndex(const std::string& bundleID);
+    // An index whose file would pass maxFileBytes is kept in memory only, like one whose write failed.
     void store(const AppIndex& index);
     void clear();
 

@@ -12,8 +12,9 @@
 namespace pellam {
 
 // Reads one application's menu bar into its shortcut-bearing commands, bounded by a per-request
-// timeout, a total time budget, a depth limit and an item limit. Holds settings only; each scrape
-// owns its state, so scrapes of different applications may run on different threads.
+// timeout, a total time budget (which the backend is told too, so that it stops between its own calls),
+// a depth limit, an item limit and a limit on the text kept. Holds settings only; each scrape owns its
+// state, so scrapes of different applications may run on different threads.
 class MenuScraper {
 public:
     struct Result {
@@ -33,6 +34,9 @@ public:
     int maxDepth = 4;         // top-level menus are depth 0
     std::int64_t maxItems = 4000;
     double budget = 2.0; // seconds for the whole read
+    // The menu, title and matching-key texts of the commands together: an index stays small enough to
+    // keep, store and lay out, whatever the application calls its items.
+    std::size_t maxTextBytes = 256 * 1024;
 
 private:
     struct Walk;

@@ -70,6 +70,13 @@ public:
     virtual AXElementHandle createSystemWide() = 0;
     // Later requests through this handle fail with cannotComplete instead of blocking longer.
     virtual AXError setMessagingTimeout(const AXElementHandle& element, float seconds) = 0;
+    // Ends the read the handle belongs to `seconds` from now: from then on its requests, and those of every
+    // element reached from the same application element, fail with cannotComplete, and a request under way
+    // waits no longer, whatever its own timeout. A backend that answers a request with many calls stops
+    // between them. Backends without deadlines answer notImplemented, and requests keep their timeouts.
+    virtual AXError setDeadline(const AXElementHandle& /*element*/, double /*seconds*/) {
+        return AXError::notImplemented;
+    }
     virtual AXResult<AXValue> copyAttributeValue(const AXElementHandle& element, std::string_view name) = 0;
     virtual AXResult<std::int64_t> attributeValueCount(const AXElementHandle& element,
                                                        std::string_view name) = 0;

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <mutex>
 
 #include <QPointer>
@@ -19,14 +20,18 @@ namespace pellam {
 
 using namespace std::string_literals;
 
-// The serial read queue: one thread that runs reads one at a time in submission order. Results go back
-// to the receiver's thread as queued calls. Ending it drops the reads still waiting, waits for the one
-// under way and stops every later delivery, so nothing reaches a receiver that is being destroyed.
+// The read threads: a few, each running one read at a time, so that the application in front never
+// waits for a read of another (a slow application's read ends by its own deadline meanwhile). A read
+// that finds, when its turn comes, that its application is no longer in front does not run. Results go
+// back to the receiver's thread as queued calls. Ending it drops the reads still waiting, waits for
+// those under way and stops every later delivery, so nothing reaches a receiver that is being destroyed.
 struct ScrapeService::Worker {
     Worker(QObject* receiver, const std::string& label) : receiver_(receiver) {
-        thread_.reset(QThread::create([this] { run(); }));
-        thread_->setObjectName(QString::fromStdString(label));
-        thread_->start(QThread::LowPriority);
+        for (int i = 0; i < readThreads; ++i) {
+            auto& thread = threads_.emplace_back(QThread::create([this] { run(); }));
+            thread->setObjectName(QString::fromStdString(label));
+            thread->start(QThread::LowPriority);
+        }
     }
 
     ~Worker() {
@@ -36,15 +41,23 @@ struct ScrapeService::Worker {
             jobs_.clear();
         }
         wake_.notify_all();
-        thread_->wait();
+        for (auto& thread : threads_) {
+            thread->wait();
+        }
     }
 
-    void submit(std::function<void()> job) {
+    // `skipped` is delivered to the receiver in place of the read when the read does not run.
+    void submit(std::string bundleID, std::function<void()> read, std::function<void()> skipped) {
         {
             std::lock_guard lock(mutex_);
-            jobs_.push_back(std::move(job));
+            jobs_.push_back({std::move(bundleID), std::move(read), std::move(skipped)});
         }
         wake_.notify_one();
+    }
+
+    void setFront(std::string bundleID) {
+        std::lock_guard lock(mutex_);
+        front_ = std::move(bundleID);
     }
 
     // Called from a job. Holding the lock while posting keeps the destructor from passing its stop flag
@@ -57,9 +70,16 @@ struct ScrapeService::Worker {
     }
 
 private:
+    struct Job {
+        std::string bundleID;
+        std::function<void()> read;
+        std::function<void()> skipped;
+    };
+
     void run() {
         for (;;) {
-            std::function<void()> job;
+            Job job;
+            bool stale = false;
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
@@ -68,17 +88,23 @@ private:
                 }
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
+                stale = job.bundleID != front_;
             }
-            job();
+            if (stale) {
+                deliver(std::move(job.skipped));
+            } else {
+                job.read();
+            }
         }
     }
 
     QObject* receiver_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
+    std::deque<Job> jobs_;
+    std::string front_;
     bool stopping_ = false;
-    std::unique_ptr<QThread> thread_;
+    std::vector<std::unique_ptr<QThread>> threads_;
 };
 
 namespace {
@@ -139,7 +165,6 @@ void ScrapeService::refresh() {
         return;
     }
     attempts_[frontmost_->bundleID] = {frontmost_->pid, 0};
-    publishScraping(true);
     submit(frontmost_->pid, frontmost_->bundleID, frontmost_->name, versionOf(*app));
 }
 
@@ -167,6 +192,7 @@ void ScrapeService::activated(std::int32_t pid) {
                     app->icon.empty() ? std::nullopt : std::optional(app->icon)};
     if (frontmost_ != front) {
         frontmost_ = std::move(front);
+        worker_->setFront(app->bundleID);
         emit frontmostChanged();
     }
     // Coming back to the application already shown keeps its index on screen while it is read again.
@@ -191,19 +217,30 @@ void ScrapeService::activated(std::int32_t pid) {
         }
         publishIndex(std::move(cached));
         if (fresh) {
+            publishScraping(readingFront());
             return;
         }
     }
-    publishScraping(true);
     submit(pid, app->bundleID, frontmost_->name, version, std::move(known));
 }
 
 void ScrapeService::submit(std::int32_t pid, const std::string& bundleID, const std::string& name,
                            const std::string& version, std::optional<std::vector<MenuCommand>> known) {
+    // A read of this process under way or waiting serves this request too.
+    const bool added = reading_.emplace(bundleID, pid).second;
+    publishScraping(readingFront());
+    if (!added) {
+        return;
+    }
     // The job owns copies of everything it needs and reaches the service only through the delivered call.
     Worker* worker = worker_.get();
-    worker->submit([this, worker, reader = scraper, window = shortcutsWindow, clock = clock_, pid, bundleID,
-                    name, version, known = std::move(known)]() mutable {
+    auto skipped = [this, bundleID, pid] {
+        reading_.erase({bundleID, pid});
+        publishScraping(readingFront());
+        emit readFinished();
+    };
+    auto read = [this, worker, reader = scraper, window = shortcutsWindow, clock = clock_, pid, bundleID,
+                 name, version, known = std::move(known)]() mutable {
         const auto began = std::chrono::steady_clock::now();
         MenuScraper::Result result = reader.scrape(pid);
         const bool fromWindow = window.standIn(pid, result, std::move(known));
@@ -224,12 +261,14 @@ void ScrapeService::submit(std::int32_t pid, const std::string& bundleID, const 
         }
         worker->deliver([this, index = std::move(index), pid, visited = result.visited, ms,
                          version]() mutable { finished(std::move(index), pid, visited, ms, version); });
-    });
+    };
+    worker->submit(bundleID, std::move(read), std::move(skipped));
 }
 
 void ScrapeService::finished(AppIndex index, std::int32_t pid, std::int64_t visited, std::int64_t ms,
                              const std::string& version) {
-    publishScraping(false);
+    reading_.erase({index.bundleID, pid});
+    publishScraping(readingFront());
     Log::info(index.appName + ": " + std::to_string(index.commands.size()) + " shortcuts from " +
               (index.fromShortcutsWindow ? "its shortcuts window"s : std::to_string(visited) + " items") +
               " in " + std::to_string(ms) + "ms" + (index.truncated ? " (truncated)" : ""));
@@ -269,7 +308,6 @@ void ScrapeService::finished(AppIndex index, std::int32_t pid, std::int64_t visi
             if (!frontmost_ || frontmost_->bundleID != bundleID) {
                 return;
             }
-            publishScraping(true);
             submit(pid, bundleID, appName, version);
         });
         pendingRetry_->start();
@@ -293,6 +331,14 @@ void ScrapeService::publishIndex(std::optional<AppIndex> index) {
         }
     }
     emit indexChanged();
+}
+
+bool ScrapeService::readingFront() const {
+    if (!frontmost_) {
+        return false;
+    }
+    const auto next = reading_.lower_bound({frontmost_->bundleID, std::numeric_limits<std::int32_t>::min()});
+    return next != reading_.end() && next->first == frontmost_->bundleID;
 }
 
 void ScrapeService::publishScraping(bool scraping) {

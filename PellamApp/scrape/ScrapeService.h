@@ -4,9 +4,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <QObject>
@@ -31,7 +33,10 @@ namespace pellam {
 // on a fixed schedule, and answers the coach's look-ups. An application whose menus offer no shortcut is
 // indexed from the shortcuts window it ships, if it has one; that window is read once per build of the
 // program and language. Everything but the read runs on the thread that created it (the main thread); the
-// three published values change only there, each change announced by its signal.
+// three published values change only there, each change announced by its signal. Reads run on a few
+// threads of their own, one read per application process at a time; a read of the application in front
+// never waits for another application's, and one whose application has left the front before it could
+// start is skipped.
 class ScrapeService : public QObject {
     Q_OBJECT
 
@@ -67,9 +72,13 @@ public:
 
     const std::optional<Frontmost>& frontmost() const { return frontmost_; }
     const std::optional<AppIndex>& index() const { return index_; }
+    // A read of the application in front is under way or waiting for a thread.
     bool isScraping() const { return isScraping_; }
     const std::map<std::string, Attempts>& attempts() const { return attempts_; }
     bool retryPending() const;
+
+    // Reads under way at once at most: the one in front and a few that wind down by their deadlines.
+    static constexpr int readThreads = 3;
 
     std::vector<double> retryDelays{1.2, 3, 8, 20};
     double staleAfter = 120;
@@ -81,8 +90,8 @@ signals:
     void frontmostChanged();
     void indexChanged();
     void isScrapingChanged();
-    // After every read's result has been handled (shown, cached, dropped or retried). For tests and
-    // benchmarks.
+    // After every read's result has been handled (shown, cached, dropped or retried), and after a read
+    // skipped because its application had left the front. For tests and benchmarks.
     void readFinished();
 
 private:
@@ -95,6 +104,7 @@ private:
     void finished(AppIndex index, std::int32_t pid, std::int64_t visited, std::int64_t ms,
                   const std::string& version);
     void publishIndex(std::optional<AppIndex> index);
+    bool readingFront() const;
     void publishScraping(bool scraping);
     void cancelRetry();
 
@@ -108,6 +118,7 @@ private:
     std::unordered_map<std::string, MenuCommand> lookup_;
     std::unordered_map<KeyCombo, MenuCommand> combos_;
     std::map<std::string, Attempts> attempts_;
+    std::set<std::pair<std::string, std::int32_t>> reading_; // applications with a read under way or waiting
     std::unique_ptr<platform::Workspace::Observation> observation_;
     std::unique_ptr<QTimer> pendingRetry_;
     std::unique_ptr<Worker> worker_;

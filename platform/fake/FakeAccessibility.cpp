@@ -1,15 +1,22 @@
 #include "FakeAccessibility.h"
 
+#include <algorithm>
+#include <limits>
 #include <set>
 
 namespace pellam::platform {
 
 class FakeAccessibility::Handle final : public AXElementRef {
 public:
-    Handle(FakeNode node, std::int32_t pid) : node(std::move(node)), pid(pid) {}
+    // Seconds since the reference date, by the fake clock; infinite until set.
+    using Deadline = std::shared_ptr<std::atomic<double>>;
+
+    Handle(FakeNode node, std::int32_t pid, Deadline deadline)
+        : node(std::move(node)), pid(pid), deadline(std::move(deadline)) {}
     FakeNode node;
     std::int32_t pid; // of the application the element was reached from; 0 for the system-wide element
     std::atomic<float> timeout = 0.0f;
+    const Deadline deadline;
 };
 
 namespace {
@@ -42,8 +49,12 @@ template <class Visit> void forEachNode(const FakeNode& root, Visit visit) {
     }
 }
 
-AXElementHandle wrap(FakeNode node, std::int32_t pid) {
-    return std::make_shared<FakeAccessibility::Handle>(std::move(node), pid);
+AXElementHandle wrap(FakeNode node, std::int32_t pid, FakeAccessibility::Handle::Deadline deadline) {
+    return std::make_shared<FakeAccessibility::Handle>(std::move(node), pid, std::move(deadline));
+}
+
+FakeAccessibility::Handle::Deadline noDeadline() {
+    return std::make_shared<std::atomic<double>>(std::numeric_limits<double>::infinity());
 }
 
 // Deepest element of the tree whose frame holds the point.
@@ -94,11 +105,11 @@ void FakeAccessibility::terminate(std::int32_t pid) {
 AXElementHandle FakeAccessibility::createApplication(std::int32_t pid) {
     std::lock_guard lock(mutex_);
     auto it = applications_.find(pid);
-    return wrap(it != applications_.end() ? it->second : deadElement(), pid);
+    return wrap(it != applications_.end() ? it->second : deadElement(), pid, noDeadline());
 }
 
 AXElementHandle FakeAccessibility::createSystemWide() {
-    return wrap(systemWide_, 0);
+    return wrap(systemWide_, 0, noDeadline());
 }
 
 AXError FakeAccessibility::setMessagingTimeout(const AXElementHandle& element, float seconds) {
@@ -110,12 +121,22 @@ AXError FakeAccessibility::setMessagingTimeout(const AXElementHandle& element, f
     return AXError::success;
 }
 
+AXError FakeAccessibility::setDeadline(const AXElementHandle& element, double seconds) {
+    auto* handle = dynamic_cast<Handle*>(element.get());
+    if (!handle || !(seconds >= 0)) {
+        return AXError::illegalArgument;
+    }
+    *handle->deadline = (clock_.now() + seconds).sinceReference();
+    return AXError::success;
+}
+
 AXError FakeAccessibility::answer(const Handle& handle) {
     ++requests_;
     const float set = handle.timeout;
-    const double timeout = set > 0 ? set : defaultTimeout;
+    const double left = *handle.deadline - clock_.now().sinceReference();
+    const double timeout = std::min<double>(set > 0 ? set : defaultTimeout, std::max(0.0, left));
     const FakeElement& node = *handle.node;
-    if (node.delay > timeout) {
+    if (node.delay > timeout || left <= 0) {
         clock_.advance(timeout);
         return AXError::cannotComplete;
     }
@@ -135,30 +156,37 @@ AXResult<AXValue> FakeAccessibility::copyAttributeValue(const AXElementHandle& e
     if (AXError error = answer(*handle); error != AXError::success) {
         return {error, {}};
     }
-    std::lock_guard lock(mutex_);
-    const auto& attributes = handle->node->attributes;
-    auto it = attributes.find(name);
-    if (it == attributes.end()) {
-        return {AXError::noValue, {}};
+    // Copied under the lock, made into handles outside it: one application's long lists hold up no
+    // other application's requests.
+    FakeValue found;
+    {
+        std::lock_guard lock(mutex_);
+        const auto& attributes = handle->node->attributes;
+        auto it = attributes.find(name);
+        if (it == attributes.end()) {
+            return {AXError::noValue, {}};
+        }
+        found = it->second;
     }
     const std::int32_t pid = handle->pid;
+    const Handle::Deadline& deadline = handle->deadline;
     AXValue value = std::visit(
-        [pid](const auto& v) -> AXValue {
+        [pid, &deadline](const auto& v) -> AXValue {
             using V = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<V, FakeNode>) {
-                return wrap(v, pid);
+                return wrap(v, pid, deadline);
             } else if constexpr (std::is_same_v<V, std::vector<FakeNode>>) {
                 std::vector<AXElementHandle> handles;
                 handles.reserve(v.size());
                 for (const auto& node : v) {
-                    handles.push_back(wrap(node, pid));
+                    handles.push_back(wrap(node, pid, deadline));
                 }
                 return handles;
             } else {
                 return v;
             }
         },
-        it->second);
+        found);
     return {AXError::success, std::move(value)};
 }
 
@@ -197,7 +225,7 @@ AXResult<AXElementHandle> FakeAccessibility::copyElementAtPosition(const AXEleme
     std::lock_guard lock(mutex_);
     for (const auto& [pid, app] : applications_) {
         if (auto hit = hitTest(app, x, y)) {
-            return {AXError::success, wrap(hit, pid)};
+            return {AXError::success, wrap(hit, pid, handle->deadline)};
         }
     }
     return {AXError::noValue, nullptr};

@@ -13,7 +13,7 @@ namespace pellam::platform {
 
 // In-memory accessibility backend. Applications are scripted element trees; each request to an element
 // advances the clock by the element's delay, and fails with cannotComplete when that delay exceeds the
-// handle's messaging timeout (the clock then advances by the timeout only).
+// handle's messaging timeout or reaches past the read's deadline (the clock then advances only that far).
 class FakeAccessibility final : public Accessibility {
 public:
     // The timeout of a handle that was given none.
@@ -36,6 +36,7 @@ public:
     AXElementHandle createApplication(std::int32_t pid) override;
     AXElementHandle createSystemWide() override;
     AXError setMessagingTimeout(const AXElementHandle& element, float seconds) override;
+    AXError setDeadline(const AXElementHandle& element, double seconds) override;
     AXResult<AXValue> copyAttributeValue(const AXElementHandle& element, std::string_view name) override;
     AXResult<std::int64_t> attributeValueCount(const AXElementHandle& element,
                                                std::string_view name) override;
@@ -43,7 +44,8 @@ public:
                                                     std::optional<Date> releasedAt) override;
     AXResult<std::int32_t> pid(const AXElementHandle& element) override;
 
-    // The backend's element reference: a node, the pid it was reached through and its own timeout.
+    // The backend's element reference: a node, the pid it was reached through, its own timeout and the
+    // deadline it shares with every element reached from the same application element.
     class Handle;
 
 private:

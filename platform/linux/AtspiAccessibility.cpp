@@ -242,6 +242,17 @@ AXError AtspiAccessibility::setMessagingTimeout(const AXElementHandle& element, 
     return AXError::success;
 }
 
+AXError AtspiAccessibility::setDeadline(const AXElementHandle& element, double seconds) {
+    auto* el = dynamic_cast<AtspiElement*>(element.get());
+    if (!el || !(seconds >= 0))
+        return AXError::illegalArgument;
+    if (!el->app)
+        return AXError::notImplemented;
+    const double usec = std::min(seconds * 1e6, 1e15); // far past any read, and no overflow
+    el->app->deadlineUsec = AtspiCalls::nowUsec() + static_cast<std::uint64_t>(usec);
+    return AXError::success;
+}
+
 std::optional<std::string> AtspiAccessibility::busNameOf(AtspiApplicationState& app, AtspiCalls& calls) {
     // Caller holds app.mutex.
     if (app.busName)
@@ -293,7 +304,8 @@ std::optional<std::string> AtspiAccessibility::busNameOf(AtspiApplicationState& 
 }
 
 AXResult<std::shared_ptr<const AtspiMenuSnapshot>>
-AtspiAccessibility::snapshotOf(AtspiApplicationState& app, AtspiCalls& calls, std::uint64_t timeoutUsec) {
+AtspiAccessibility::snapshotOf(AtspiApplicationState& app, AtspiCalls& calls, std::uint64_t timeoutUsec,
+                               std::uint64_t deadlineUsec) {
     std::lock_guard lock(app.mutex);
     if (app.snapshot)
         return {AXError::success, app.snapshot};
@@ -302,7 +314,7 @@ AtspiAccessibility::snapshotOf(AtspiApplicationState& app, AtspiCalls& calls, st
         return {AXError::invalidUIElement, nullptr};
     if (!app.read)
         app.read = std::make_unique<AtspiMenuRead>(pool_, *busName, app.pid);
-    switch (app.read->advance(timeoutUsec)) {
+    switch (app.read->advance(timeoutUsec, deadlineUsec)) {
     case AtspiMenuRead::Outcome::read:
         app.snapshot = app.read->snapshot();
         app.keyForm = app.read->keyForm();
@@ -341,7 +353,13 @@ AXResult<AXValue> AtspiAccessibility::copyAttributeValue(const AXElementHandle& 
     if (el->kind == AtspiElement::Kind::application && name == "AXRole")
         return {AXError::success, std::string("AXApplication")};
 
-    const auto usec = static_cast<std::uint64_t>(std::llround(el->timeout.load() * 1e6));
+    // A request waits no longer than its timeout, nor past its read's deadline.
+    const std::uint64_t deadline = el->app->deadlineUsec;
+    const std::uint64_t now = AtspiCalls::nowUsec();
+    if (now >= deadline)
+        return {AXError::cannotComplete, {}};
+    const auto usec =
+        std::min(static_cast<std::uint64_t>(std::llround(el->timeout.load() * 1e6)), deadline - now);
     auto lease = pool_.acquire(usec);
     if (!lease)
         return {AXError::apiDisabled, {}};
@@ -355,7 +373,7 @@ AXResult<AXValue> AtspiAccessibility::copyAttributeValue(const AXElementHandle& 
         return {name == "AXTitle" ? AXError::noValue : AXError::attributeUnsupported, {}};
     if (el->kind == AtspiElement::Kind::application) {
         if (name == "AXMenuBar") {
-            auto snapshot = snapshotOf(*el->app, calls, usec);
+            auto snapshot = snapshotOf(*el->app, calls, usec, deadline);
             if (!snapshot.ok())
                 return {snapshot.error, {}};
             return {AXError::success, AXElementHandle(std::make_shared<AtspiElement>(

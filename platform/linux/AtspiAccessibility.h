@@ -41,6 +41,8 @@ public:
     AXElementHandle createApplication(std::int32_t pid) override;
     AXElementHandle createSystemWide() override;
     AXError setMessagingTimeout(const AXElementHandle& element, float seconds) override;
+    // For the handles of one application element; the system-wide element has none.
+    AXError setDeadline(const AXElementHandle& element, double seconds) override;
     AXResult<AXValue> copyAttributeValue(const AXElementHandle& element, std::string_view name) override;
     AXResult<std::int64_t> attributeValueCount(const AXElementHandle& element,
                                                std::string_view name) override;
@@ -59,8 +61,10 @@ public:
 
 private:
     std::optional<std::string> busNameOf(AtspiApplicationState& app, AtspiCalls& calls);
-    AXResult<std::shared_ptr<const AtspiMenuSnapshot>>
-    snapshotOf(AtspiApplicationState& app, AtspiCalls& calls, std::uint64_t timeoutUsec);
+    AXResult<std::shared_ptr<const AtspiMenuSnapshot>> snapshotOf(AtspiApplicationState& app,
+                                                                  AtspiCalls& calls,
+                                                                  std::uint64_t timeoutUsec,
+                                                                  std::uint64_t deadlineUsec);
     AXResult<std::vector<AXElementHandle>> children(const AtspiElement& element, AtspiCalls& calls);
     AXResult<AXValue> nodeAttribute(const AtspiElement& element, std::string_view name, AtspiCalls& calls);
     ScreenScale screenScale();

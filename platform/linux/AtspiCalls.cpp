@@ -13,14 +13,13 @@ namespace {
 // sd-bus's own limit for a call; the waits below give up long before it.
 constexpr std::uint64_t busCallUsec = 300'000'000;
 
-// Microseconds of the monotonic clock, which sd-bus counts in too.
-std::uint64_t nowUsec() {
+} // namespace
+
+std::uint64_t AtspiCalls::nowUsec() {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                           std::chrono::steady_clock::now().time_since_epoch())
                                           .count());
 }
-
-} // namespace
 
 struct AtspiCalls::Call {
     AtspiCalls* owner = nullptr;
@@ -132,10 +131,14 @@ void AtspiCalls::failQueued(int error) {
     }
 }
 
-bool AtspiCalls::wait(std::uint64_t timeoutUsec) {
+bool AtspiCalls::wait(std::uint64_t timeoutUsec, std::uint64_t deadlineUsec) {
     const std::uint64_t start = nowUsec();
     stalled_ = false;
     while (!queued_.empty() || !inFlight_.empty()) {
+        if (nowUsec() >= deadlineUsec) {
+            stalled_ = true;
+            return false;
+        }
         while (!queued_.empty() && inFlight_.size() < window_) {
             auto call = std::move(queued_.front());
             queued_.pop_front();
@@ -145,7 +148,8 @@ bool AtspiCalls::wait(std::uint64_t timeoutUsec) {
             sent_.pop_front();
         if (sent_.empty())
             continue;
-        const std::uint64_t deadline = std::max(sent_.front().second, start) + timeoutUsec;
+        const std::uint64_t deadline =
+            std::min(std::max(sent_.front().second, start) + timeoutUsec, deadlineUsec);
         const std::uint64_t now = nowUsec();
         if (now >= deadline) {
             stalled_ = true;

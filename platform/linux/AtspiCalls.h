@@ -37,10 +37,15 @@ public:
     void run();
     // Like run(), but a stall leaves the unanswered calls pending: a later wait, perhaps with a longer
     // timeout, goes on where this one stopped, and an answer already under way is not asked for again.
-    // A call's time counts from when it was sent or from the start of this wait, whichever is later.
-    // True once every call is answered.
-    bool wait(std::uint64_t timeoutUsec);
+    // A call's time counts from when it was sent or from the start of this wait, whichever is later;
+    // the wait ends as a stall at deadlineUsec (of nowUsec's clock) at the latest, however quick each
+    // answer. True once every call is answered.
+    bool wait(std::uint64_t timeoutUsec, std::uint64_t deadlineUsec = noDeadline);
     bool stalled() const { return stalled_; }
+
+    static constexpr std::uint64_t noDeadline = UINT64_MAX;
+    // Microseconds of the monotonic clock, which sd-bus counts in too.
+    static std::uint64_t nowUsec();
 
     // The arguments of org.freedesktop.DBus.Properties.Get for one property.
     static Arguments property(const char* interface, const char* name);

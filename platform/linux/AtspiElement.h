@@ -26,6 +26,8 @@ struct AtspiApplicationState {
     std::optional<AtspiKeyBinding::Form> keyForm;
     std::unique_ptr<AtspiMenuRead> read;
     std::shared_ptr<const AtspiMenuSnapshot> snapshot;
+    // When requests through any of its handles end, by AtspiCalls::nowUsec's clock.
+    std::atomic<std::uint64_t> deadlineUsec{AtspiCalls::noDeadline};
 };
 
 // The backend's element reference.

@@ -77,16 +77,19 @@ bool isLocalSocket(std::string_view address) {
 AtspiMenuRead::AtspiMenuRead(AtspiConnectionPool& pool, std::string busName, std::int32_t pid)
     : pool_(pool), busName_(std::move(busName)), pid_(pid) {}
 
-AtspiMenuRead::Outcome AtspiMenuRead::advance(std::uint64_t timeoutUsec) {
+AtspiMenuRead::Outcome AtspiMenuRead::advance(std::uint64_t timeoutUsec, std::uint64_t deadlineUsec) {
     while (true) {
+        const std::uint64_t now = AtspiCalls::nowUsec();
+        if (now >= deadlineUsec)
+            return Outcome::stalled;
         if (step_ == Step::start) {
-            auto lease = pool_.acquire(timeoutUsec);
+            auto lease = pool_.acquire(std::min(timeoutUsec, deadlineUsec - now));
             if (!lease)
                 return Outcome::noAnswer;
             lease_.emplace(std::move(*lease));
             calls_ = std::make_unique<AtspiCalls>(lease_->get(), timeoutUsec);
         } else {
-            if (!calls_->wait(timeoutUsec))
+            if (!calls_->wait(timeoutUsec, deadlineUsec))
                 return Outcome::stalled;
             if (calls_->stalled())
                 return Outcome::noAnswer; // the connection broke

@@ -36,8 +36,9 @@ public:
     AtspiMenuRead(const AtspiMenuRead&) = delete;
     AtspiMenuRead& operator=(const AtspiMenuRead&) = delete;
 
-    // Goes on with the read, giving each request up to timeoutUsec.
-    Outcome advance(std::uint64_t timeoutUsec);
+    // Goes on with the read, giving each request up to timeoutUsec, and stalls at deadlineUsec (of
+    // AtspiCalls::nowUsec's clock) however quickly the application answers each request.
+    Outcome advance(std::uint64_t timeoutUsec, std::uint64_t deadlineUsec = AtspiCalls::noDeadline);
 
     // After Outcome::read.
     std::shared_ptr<const AtspiMenuSnapshot> snapshot() const { return snapshot_; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,20 +11,35 @@
 
 namespace pellam::platform::atspi {
 
-// Readers of the reply shapes the backend asks for; absent when the reply has another shape.
+// Readers of the reply shapes the backend asks for; absent when the reply has another shape. What an
+// application hands over is bounded: a text longer than maxTextBytes (no name, key binding or object
+// path is) counts as a reply of another shape, and a list yields at most its first maxListItems
+// elements, or maxCacheItems for an application's cache, without the rest being looked at.
+inline constexpr std::size_t maxTextBytes = 4096;
+inline constexpr std::size_t maxListItems = 4096;
+inline constexpr std::size_t maxCacheItems = 50000;
+
+inline std::optional<std::string> boundedText(const char* text) {
+    if (!text)
+        return std::nullopt;
+    const std::size_t length = strnlen(text, maxTextBytes + 1);
+    if (length > maxTextBytes)
+        return std::nullopt;
+    return std::string(text, length);
+}
 
 inline std::optional<std::string> readString(sd_bus_message* m) {
     const char* text = nullptr;
-    if (!m || sd_bus_message_read(m, "s", &text) < 0 || !text)
+    if (!m || sd_bus_message_read(m, "s", &text) < 0)
         return std::nullopt;
-    return std::string(text);
+    return boundedText(text);
 }
 
 inline std::optional<std::string> readVariantString(sd_bus_message* m) {
     const char* text = nullptr;
-    if (!m || sd_bus_message_read(m, "v", "s", &text) < 0 || !text)
+    if (!m || sd_bus_message_read(m, "v", "s", &text) < 0)
         return std::nullopt;
-    return std::string(text);
+    return boundedText(text);
 }
 
 inline std::optional<std::uint32_t> readUint(sd_bus_message* m) {
@@ -41,9 +57,13 @@ struct Reference {
 inline std::optional<Reference> readReference(sd_bus_message* m) {
     const char* name = nullptr;
     const char* path = nullptr;
-    if (!m || sd_bus_message_read(m, "(so)", &name, &path) < 0 || !name || !path)
+    if (!m || sd_bus_message_read(m, "(so)", &name, &path) < 0)
         return std::nullopt;
-    return Reference{name, path};
+    auto busName = boundedText(name);
+    auto objectPath = boundedText(path);
+    if (!busName || !objectPath)
+        return std::nullopt;
+    return Reference{std::move(*busName), std::move(*objectPath)};
 }
 
 inline std::optional<std::vector<Reference>> readReferences(sd_bus_message* m) {
@@ -53,9 +73,15 @@ inline std::optional<std::vector<Reference>> readReferences(sd_bus_message* m) {
     const char* name = nullptr;
     const char* path = nullptr;
     int r = 0;
-    while ((r = sd_bus_message_read(m, "(so)", &name, &path)) > 0)
-        out.push_back({name, path});
-    if (r < 0 || sd_bus_message_exit_container(m) < 0)
+    while (out.size() < maxListItems && (r = sd_bus_message_read(m, "(so)", &name, &path)) > 0) {
+        auto busName = boundedText(name);
+        auto objectPath = boundedText(path);
+        if (!busName || !objectPath)
+            return std::nullopt;
+        out.push_back({std::move(*busName), std::move(*objectPath)});
+    }
+    // A list cut short is left where it stands: nothing else is read from the reply.
+    if (r < 0 || (out.size() < maxListItems && sd_bus_message_exit_container(m) < 0))
         return std::nullopt;
     return out;
 }
@@ -87,7 +113,8 @@ struct CacheItem {
 };
 
 // The items of a GetItems reply in the form the ATK bridge gives; absent for any other form (Qt lists
-// none, in a form of its own).
+// none, in a form of its own). An item whose path is too long is left out, and one whose name is too
+// long keeps an empty name, as an item without a readable title.
 inline std::optional<std::vector<CacheItem>> readCacheItems(sd_bus_message* m) {
     constexpr std::string_view form = "a((so)(so)(so)iiassusau)";
     const char* signature = m ? sd_bus_message_get_signature(m, 1) : nullptr;
@@ -95,8 +122,10 @@ inline std::optional<std::vector<CacheItem>> readCacheItems(sd_bus_message* m) {
         sd_bus_message_enter_container(m, SD_BUS_TYPE_ARRAY, "((so)(so)(so)iiassusau)") < 0)
         return std::nullopt;
     std::vector<CacheItem> out;
+    std::size_t seen = 0;
     int r = 0;
-    while ((r = sd_bus_message_enter_container(m, SD_BUS_TYPE_STRUCT, "(so)(so)(so)iiassusau")) > 0) {
+    while (seen++ < maxCacheItems &&
+           (r = sd_bus_message_enter_container(m, SD_BUS_TYPE_STRUCT, "(so)(so)(so)iiassusau")) > 0) {
         const char* path = nullptr;
         const char* parent = nullptr;
         const char* ignored = nullptr;
@@ -110,13 +139,17 @@ inline std::optional<std::vector<CacheItem>> readCacheItems(sd_bus_message* m) {
         auto states = readStates(m);
         if (!states || sd_bus_message_exit_container(m) < 0)
             return std::nullopt;
-        item.path = path;
-        item.parent = parent;
-        item.name = name;
+        auto itemPath = boundedText(path);
+        auto parentPath = boundedText(parent);
+        if (!itemPath || !parentPath)
+            continue;
+        item.path = std::move(*itemPath);
+        item.parent = std::move(*parentPath);
+        item.name = boundedText(name).value_or("");
         item.states = *states;
         out.push_back(std::move(item));
     }
-    if (r < 0 || sd_bus_message_exit_container(m) < 0)
+    if (r < 0 || (seen <= maxCacheItems && sd_bus_message_exit_container(m) < 0))
         return std::nullopt;
     return out;
 }

@@ -69,6 +69,40 @@ std::vector<MenuCommand> cachedCommands(int count) {
     return out;
 }
 
+// Forwards to another backend, holding the first request of each read of one application (of every
+// application when none is named) until opened.
+class GatedAccessibility : public ForwardingAccessibility {
+public:
+    explicit GatedAccessibility(Accessibility& inner, std::int32_t gatedPid = 0)
+        : ForwardingAccessibility(inner), gatedPid_(gatedPid) {}
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        opened_.notify_all();
+    }
+    bool entered() const { return entered_; }
+    // Reads of the gated application begun so far.
+    int reads() const { return reads_; }
+
+    AXElementHandle createApplication(std::int32_t pid) override {
+        if (gatedPid_ == 0 || pid == gatedPid_) {
+            entered_ = true;
+            ++reads_;
+            std::unique_lock lock(mutex_);
+            opened_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
+        }
+        return ForwardingAccessibility::createApplication(pid);
+    }
+
+private:
+    const std::int32_t gatedPid_;
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+    std::atomic<bool> entered_ = false;
+    std::atomic<int> reads_ = 0;
+};
+
 class ScrapeServiceTest : public test::ScrapeServiceFixture {
 protected:
     ScrapeServiceTest() {
@@ -270,25 +304,93 @@ TEST_F(ScrapeServiceTest, SwitchingAppsHidesTheIndexAndCancelsTheRetry) {
     EXPECT_FALSE(service->index()) << "nothing cached for it, and the viewer's index is not its own";
 }
 
-TEST_F(ScrapeServiceTest, ALateResultIsDroppedAndNotCached) {
+TEST_F(ScrapeServiceTest, AReadOfAnApplicationLeftBehindNeitherDelaysNorReachesTheOneInFront) {
+    GatedAccessibility gated(ax, 10); // the editor's read hangs until opened
     launch(10, editorID, fileMenu(3));
     launch(20, viewerID, fileMenu(2), "1", "Viewer");
-    service->start();
-
-    // Both turns are queued before either runs, so the editor's read ends after the viewer is in front.
     workspace.activate(10);
-    workspace.activate(20);
-    ASSERT_TRUE(waitUntil([&] { return reads == 2; }));
+    ScrapeService own(cache, workspace, gated, shortcutsWindows, selfID, clock.clock());
+    int ownReads = 0;
+    QObject::connect(&own, &ScrapeService::readFinished, [&] { ++ownReads; });
+    own.start();
+    ASSERT_TRUE(waitUntil([&] { return gated.reads() == 1; }));
 
-    EXPECT_EQ(service->frontmost()->pid, 20);
-    ASSERT_TRUE(service->index());
-    EXPECT_EQ(service->index()->bundleID, viewerID);
+    workspace.activate(20);
+    ASSERT_TRUE(waitUntil([&] { return ownReads == 1; })) << "the viewer's read does not wait";
+    ASSERT_TRUE(own.index());
+    EXPECT_EQ(own.index()->bundleID, viewerID);
+    EXPECT_FALSE(own.isScraping()) << "the read still under way is not the viewer's";
+
+    gated.open();
+    ASSERT_TRUE(waitUntil([&] { return ownReads == 2; }));
+    EXPECT_EQ(own.index()->bundleID, viewerID);
     EXPECT_FALSE(cache.anyIndex(editorID));
-    EXPECT_FALSE(service->attempts().contains(editorID));
-    EXPECT_FALSE(service->retryPending());
-    EXPECT_THAT(logLines(), ElementsAre(MatchesRegex("Editor: 3 shortcuts from 3 items in [0-9]+ms"),
-                                        MatchesRegex("Viewer: 2 shortcuts from 2 items in [0-9]+ms")))
+    EXPECT_FALSE(own.attempts().contains(editorID));
+    EXPECT_FALSE(own.retryPending());
+    EXPECT_THAT(logLines(), ElementsAre(MatchesRegex("Viewer: 2 shortcuts from 2 items in [0-9]+ms"),
+                                        MatchesRegex("Editor: 3 shortcuts from 3 items in [0-9]+ms")))
         << "the dropped read is still logged";
+}
+
+TEST_F(ScrapeServiceTest, AnApplicationIsNeverReadTwiceAtOnce) {
+    GatedAccessibility gated(ax, 10);
+    launch(10, editorID, fileMenu(3));
+    launch(20, viewerID, fileMenu(2), "1", "Viewer");
+    workspace.activate(10);
+    ScrapeService own(cache, workspace, gated, shortcutsWindows, selfID, clock.clock());
+    int ownReads = 0;
+    QObject::connect(&own, &ScrapeService::readFinished, [&] { ++ownReads; });
+    own.start();
+    ASSERT_TRUE(waitUntil([&] { return gated.reads() == 1; }));
+
+    // Asked again while its read is under way: by a refresh, and by leaving and coming back.
+    own.refresh();
+    workspace.activate(20);
+    ASSERT_TRUE(waitUntil([&] { return ownReads == 1; }));
+    workspace.activate(10);
+    ASSERT_TRUE(waitUntil([&] { return own.frontmost()->pid == 10; }));
+    own.refresh();
+    EXPECT_TRUE(own.isScraping()) << "the read under way is the editor's";
+
+    gated.open();
+    ASSERT_TRUE(waitUntil([&] { return ownReads == 2; }));
+    settle(0.1);
+    EXPECT_EQ(ownReads, 2);
+    EXPECT_EQ(gated.reads(), 1);
+    EXPECT_FALSE(own.isScraping());
+    ASSERT_TRUE(own.index());
+    EXPECT_EQ(own.index()->commands.size(), 3u) << "its one read serves the editor, in front again";
+    EXPECT_EQ(cache.anyIndex(editorID), own.index());
+}
+
+TEST_F(ScrapeServiceTest, AReadWaitingForAThreadIsSkippedOnceItsApplicationHasLeftTheFront) {
+    GatedAccessibility gated(ax); // every read hangs until opened
+    const int busy = ScrapeService::readThreads;
+    for (int i = 0; i < busy + 2; ++i) {
+        launch(10 + i, "org.example.App" + std::to_string(i), fileMenu(1), "1", "App " + std::to_string(i));
+    }
+    ScrapeService own(cache, workspace, gated, shortcutsWindows, selfID, clock.clock());
+    int ownReads = 0;
+    QObject::connect(&own, &ScrapeService::readFinished, [&] { ++ownReads; });
+    own.start();
+    for (int i = 0; i < busy; ++i) {
+        workspace.activate(10 + i);
+        ASSERT_TRUE(waitUntil([&] { return gated.reads() == i + 1; }));
+    }
+    // Every thread is taken: these two wait, and only the second is still in front when one is free.
+    workspace.activate(10 + busy);
+    workspace.activate(10 + busy + 1);
+    ASSERT_TRUE(waitUntil([&] { return own.frontmost()->pid == 10 + busy + 1; }));
+    EXPECT_TRUE(own.isScraping());
+
+    gated.open();
+    ASSERT_TRUE(waitUntil([&] { return ownReads == busy + 2; }));
+    settle(0.1);
+    EXPECT_EQ(gated.reads(), busy + 1);
+    ASSERT_TRUE(own.index());
+    EXPECT_EQ(own.index()->bundleID, "org.example.App" + std::to_string(busy + 1));
+    EXPECT_FALSE(own.isScraping());
+    EXPECT_FALSE(own.attempts().contains("org.example.App" + std::to_string(busy)));
 }
 
 TEST_F(ScrapeServiceTest, ReactivatingKeepsTheShownIndexWhileReadingAgain) {
@@ -466,31 +568,6 @@ TEST_F(ScrapeServiceTest, CombosMapEachComboToItsFirstCommand) {
     EXPECT_EQ(combos.at(paste).title, "Paste");
 }
 
-// Forwards to another backend, holding the first request for an application until opened.
-class GatedAccessibility : public ForwardingAccessibility {
-public:
-    using ForwardingAccessibility::ForwardingAccessibility;
-    void open() {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        opened_.notify_all();
-    }
-    bool entered() const { return entered_; }
-
-    AXElementHandle createApplication(std::int32_t pid) override {
-        entered_ = true;
-        std::unique_lock lock(mutex_);
-        opened_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
-        return ForwardingAccessibility::createApplication(pid);
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool open_ = false;
-    std::atomic<bool> entered_ = false;
-};
-
 TEST_F(ScrapeServiceTest, DestroyingTheServiceWaitsForTheReadAndDropsItsResult) {
     GatedAccessibility gated(ax);
     launch(10, editorID, fileMenu(3));
@@ -498,7 +575,7 @@ TEST_F(ScrapeServiceTest, DestroyingTheServiceWaitsForTheReadAndDropsItsResult) 
     auto own =
         std::make_unique<ScrapeService>(cache, workspace, gated, shortcutsWindows, selfID, clock.clock());
     own->start();
-    own->refresh(); // a second read, still waiting in the queue
+    own->refresh(); // served by the read under way, not queued again
     ASSERT_TRUE(waitUntil([&] { return gated.entered(); }));
 
     std::thread opener([&] {

@@ -82,6 +82,22 @@ TEST(IndexCacheTest, UnreadableFilesGiveNothingAndStayOnDisk) {
     }
 }
 
+TEST(IndexCacheTest, IndexesTooLargeForAFileAreNeitherWrittenNorRead) {
+    TempDir dir;
+    const AppIndex huge = sampleIndex("x", std::string(IndexCache::maxFileBytes, 't'));
+    {
+        IndexCache cache(dir.path());
+        cache.store(sampleIndex("x"));
+        cache.store(huge);
+        EXPECT_EQ(cache.anyIndex("x"), huge) << "kept in memory";
+        EXPECT_EQ(AtomicFile::read(cache.file("x")), sampleIndex("x").encode())
+            << "the file is left as it was";
+    }
+    IndexCache cache(dir.path());
+    writeFile(cache.file("x"), huge.encode());
+    EXPECT_EQ(cache.anyIndex("x"), std::nullopt);
+}
+
 TEST(IndexCacheTest, IdentifiersSharingAFileNameShareTheFile) {
     TempDir dir;
     IndexCache(dir.path()).store(sampleIndex("org/app", "Old"));

@@ -115,7 +115,8 @@ TEST_F(MenuScraperTest, UnansweredMenuBarGivesAnEmptyTruncatedResult) {
     };
     const Case cases[] = {
         {"stalled application",
-         [](FakeAccessibility& a) { a.addApplication(14, M::menuBar({}))->delay = 60; }, 0.3 + 2.5},
+         [](FakeAccessibility& a) { a.addApplication(14, M::menuBar({}))->delay = 60; },
+         2.0}, // the cold retry ends with the budget
         {"no menu bar (background process)", [](FakeAccessibility& a) { a.addApplication(14); }, 0.0},
         {"no such process", [](FakeAccessibility&) {}, 0.0},
     };
@@ -182,7 +183,41 @@ TEST_F(MenuScraperTest, BudgetBoundsAReadOfAStalledApplication) {
 
     EXPECT_TRUE(result.truncated);
     EXPECT_EQ(result.commands.size(), 3u) << "stalled items are dropped, the menu after them never read";
-    EXPECT_LE(clock.now() - start, 2.0 + 0.3 + 1e-9) << "budget plus one request timeout at most";
+    EXPECT_LE(clock.now() - start, 2.0 + 1e-9) << "the request under way at the deadline ends there";
+}
+
+TEST_F(MenuScraperTest, HugeTextsNeverBecomeCommands) {
+    const std::string huge(5 << 20, 'x');
+    ax.addApplication(18, M::menuBar({
+                              M::topMenu(huge, {M::item("Hidden", chr("h"))}),
+                              M::topMenu("File", {M::item(huge, chr("a")), M::item("Save", chr(huge)),
+                                                  M::item("Open", chr("o"))}),
+                          }));
+
+    const auto result = scraper().scrape(18);
+
+    EXPECT_EQ(summary(result), (std::vector<Expected>{{"File", "Open", "⌘O", "open"}}));
+    EXPECT_TRUE(result.unreadableMenus.empty());
+    EXPECT_FALSE(result.truncated);
+}
+
+TEST_F(MenuScraperTest, TextKeptIsBoundedWhateverTheItemsAreCalled) {
+    std::vector<FakeNode> items;
+    for (int i = 0; i < 3000; ++i) {
+        items.push_back(M::item(std::to_string(i) + std::string(4000, 'y'), chr("y")));
+    }
+    ax.addApplication(19, M::menuBar({M::topMenu("Long", items)}));
+    const MenuScraper reader = scraper();
+
+    const auto result = reader.scrape(19);
+
+    std::size_t bytes = 0;
+    for (const auto& command : result.commands) {
+        bytes += command.menu.size() + command.title.size() + command.key.size();
+    }
+    EXPECT_FALSE(result.commands.empty());
+    EXPECT_LE(bytes, reader.maxTextBytes);
+    EXPECT_TRUE(result.truncated) << "read again later, never cached";
 }
 
 } // namespace

@@ -24,6 +24,10 @@ AXError ForwardingAccessibility::setMessagingTimeout(const AXElementHandle& elem
     return inner_.setMessagingTimeout(element, seconds);
 }
 
+AXError ForwardingAccessibility::setDeadline(const AXElementHandle& element, double seconds) {
+    return inner_.setDeadline(element, seconds);
+}
+
 AXResult<AXValue> ForwardingAccessibility::copyAttributeValue(const AXElementHandle& element,
                                                               std::string_view name) {
     return inner_.copyAttributeValue(element, name);

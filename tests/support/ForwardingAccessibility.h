@@ -18,6 +18,7 @@ public:
     platform::AXElementHandle createApplication(std::int32_t pid) override;
     platform::AXElementHandle createSystemWide() override;
     platform::AXError setMessagingTimeout(const platform::AXElementHandle& element, float seconds) override;
+    platform::AXError setDeadline(const platform::AXElementHandle& element, double seconds) override;
     platform::AXResult<platform::AXValue> copyAttributeValue(const platform::AXElementHandle& element,
                                                              std::string_view name) override;
     platform::AXResult<std::int64_t> attributeValueCount(const platform::AXElementHandle& element,
