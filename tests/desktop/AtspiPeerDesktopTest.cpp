@@ -78,7 +78,7 @@ public:
             return std::nullopt;
         }
         const pid_t pid = spawnChild({"/usr/bin/python3", PELLAM_DESKTOP_SCRIPTS "/atspi_peer.py", mode,
-                                      "--class", className, "--title", className},
+                                      "--wm-class", className, "--title", className},
                                      pipe[1]);
         ::close(pipe[1]);
         Peer peer(pid, pipe[0]);
@@ -192,7 +192,7 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 // What one run of a mode measured.
-struct Run {
+struct Measured {
     std::int64_t readyMs = -1; // from the neighbour's activation until pellam had read it
     bool sheetOnFirstHold = false;
     double idleCpu = -1;      // seconds spent in 1.5 s with the neighbour in front
@@ -229,8 +229,8 @@ protected:
 
     // Pellam started with the peer in front, one hold there, then the neighbour brought to the front and
     // held; a fresh pellam and home each time, so that nothing one mode leaves behind reaches the next.
-    static Run run(const Mode& mode) {
-        Run result;
+    static Measured measure(const Mode& mode) {
+        Measured result;
         const std::string peerName = std::string("PellamPeer") + mode.name;
         auto peer = Peer::launch(mode.peerMode, peerName);
         EXPECT_TRUE(peer) << "the peer did not start";
@@ -244,7 +244,12 @@ protected:
             ::kill(peer->pid(), SIGSTOP);
         }
 
+        // The peer's own desktop entry, found by its window's class: without one the peer would be named
+        // after the Python interpreter's entry.
         TempDir home;
+        home.write("data/applications/" + peerName + ".desktop",
+                   "[Desktop Entry]\nType=Application\nName=" + peerName + "\nExec=" + peerName +
+                       "\nStartupWMClass=" + peerName + "\n");
         auto pellam = PellamProcess::launch(home.path());
         EXPECT_TRUE(pellam);
         if (!pellam) {
@@ -280,7 +285,8 @@ protected:
         // A read of the peer cut short by the switch is kept by nobody: the peer comes back to the front
         // so that the index pellam keeps of it, if any, is written.
         if (!peerReadBeforeSwitch) {
-            xdotool("windowactivate --sync " + peerWindow);
+            // Not awaited for long: a stopped peer's window may never take the focus.
+            std::system(("timeout 5 xdotool windowactivate --sync " + peerWindow).c_str());
             waitFor([&] { return !readsOf(pellam->log(), peerName).empty(); }, 5s);
         }
         const auto indexes = home / "data" / "Pellam" / "indexes";
@@ -302,7 +308,7 @@ protected:
     // How long the neighbour took to be read after the control mode, measured once per run of the suite.
     static std::int64_t controlReadyMs() {
         if (controlReadyMs_ < 0) {
-            controlReadyMs_ = run(control).readyMs;
+            controlReadyMs_ = measure(control).readyMs;
         }
         return controlReadyMs_;
     }
@@ -316,7 +322,7 @@ protected:
 TEST_P(AtspiPeerDesktopTest, PellamStaysAliveIdleAndSmallAndTheNextApplicationShowsItsSheetAtOnce) {
     const Mode& mode = GetParam();
     const bool isControl = std::string(mode.name) == control.name;
-    const Run result = run(mode);
+    const Measured result = measure(mode);
     if (isControl && result.readyMs >= 0) {
         controlReadyMs_ = result.readyMs;
     }
@@ -329,7 +335,8 @@ TEST_P(AtspiPeerDesktopTest, PellamStaysAliveIdleAndSmallAndTheNextApplicationSh
               << " ms), sheet on first hold: " << result.sheetOnFirstHold << ", idle CPU " << result.idleCpu
               << " s, peak RSS " << result.peakKb / 1024 << " MB, largest index " << result.largestIndex
               << " bytes (" << result.largestIndexName << "), alive: " << result.alive
-              << "\n  reads of the peer:" << result.peerReads << std::endl;
+              << "\n  reads of the peer:" << result.peerReads << std::endl
+              << result.log;
 
     EXPECT_TRUE(result.alive) << result.log;
     EXPECT_GE(result.readyMs, 0) << "the neighbour was never read";

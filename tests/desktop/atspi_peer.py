@@ -29,7 +29,7 @@ import gi  # noqa: E402
 
 gi.require_version("Gdk", "3.0")
 gi.require_version("Gtk", "3.0")
-from gi.repository import Gdk, Gio, GLib, Gtk  # noqa: E402
+from gi.repository import Gio, GLib  # noqa: E402
 
 ROOT = "/org/a11y/atspi/accessible/root"
 CACHE = "/org/a11y/atspi/cache"
@@ -413,13 +413,16 @@ def accessibility_bus():
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("mode", choices=MODES)
-    parser.add_argument("--class", dest="class_name", default="PellamPeer")
+    parser.add_argument("--wm-class", default="PellamPeer")
     parser.add_argument("--title", default="Pellam peer")
     args = parser.parse_args()
 
-    GLib.set_prgname(args.class_name)
-    Gdk.set_program_class(args.class_name)
-    Gtk.init()
+    # The window's class is settled when GTK starts, which importing it does.
+    GLib.set_prgname(args.wm_class)
+    from gi.repository import Gdk
+
+    Gdk.set_program_class(args.wm_class)
+    from gi.repository import Gtk
 
     connection = accessibility_bus()
     peer = Peer(args.mode, connection)
