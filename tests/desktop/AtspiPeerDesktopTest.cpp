@@ -263,8 +263,9 @@ protected:
             xdotool("keydown ctrl");
             EXPECT_TRUE(waitFor([&] { return pellam->visibleSheet().has_value(); }, 3s)) << pellam->log();
         } else {
+            // Long enough to count as a hold (a quarter of a second), and no longer.
             xdotool("keydown ctrl");
-            std::this_thread::sleep_for(700ms);
+            std::this_thread::sleep_for(400ms);
         }
         xdotool("keyup ctrl");
         const bool peerReadBeforeSwitch = !readsOf(pellam->log(), peerName).empty();
@@ -329,18 +330,17 @@ TEST_P(AtspiPeerDesktopTest, PellamStaysAliveIdleAndSmallAndTheNextApplicationSh
     const std::int64_t baseline = controlReadyMs();
     ASSERT_GE(baseline, 0) << "the neighbour was never read after the control mode";
     // Generous: this checks that nothing waits behind the peer, not how fast a read is.
-    const std::int64_t bound = 2 * baseline + 1000;
+    const std::int64_t bound = 2 * baseline + 500;
 
     std::cout << "[ " << mode.name << " ] neighbour read in " << result.readyMs << " ms (control " << baseline
               << " ms), sheet on first hold: " << result.sheetOnFirstHold << ", idle CPU " << result.idleCpu
               << " s, peak RSS " << result.peakKb / 1024 << " MB, largest index " << result.largestIndex
               << " bytes (" << result.largestIndexName << "), alive: " << result.alive
-              << "\n  reads of the peer:" << result.peerReads << std::endl
-              << result.log;
+              << "\n  reads of the peer:" << result.peerReads << std::endl;
 
     EXPECT_TRUE(result.alive) << result.log;
     EXPECT_GE(result.readyMs, 0) << "the neighbour was never read";
-    EXPECT_LE(result.readyMs, bound) << "the neighbour waited behind the peer";
+    EXPECT_LE(result.readyMs, bound) << "the neighbour waited behind the peer\n" << result.log;
     EXPECT_TRUE(result.sheetOnFirstHold) << "no sheet on the first hold in the neighbour";
     EXPECT_LT(result.idleCpu, idleCpuSeconds) << "pellam kept working with nothing to do";
     EXPECT_GT(result.peakKb, 0);

@@ -86,7 +86,8 @@ def repeated(unit, size):
 
 def references(bus_name, paths):
     """A reply body of type a(so), serialised directly (in the machine's byte order, as GVariant lays it out
-    in memory): GLib's Python conversion takes many seconds for a list this long."""
+    in memory; each reference shorter than 256 bytes): GLib's Python conversion takes many seconds for a list
+    this long."""
     head = bus_name.encode() + b"\0"
     elements = [head + path.encode() + b"\0" + bytes([len(head)]) for path in paths]
     size = sum(map(len, elements))
@@ -207,7 +208,7 @@ class Tree:
     def children_of(self, node, bus_name):
         if node.path == "/peer/menu/Many" and self.wide_children is not None:
             return self.wide_children
-        return GLib.Variant("(a(so))", ([(bus_name, child) for child in node.children],))
+        return references(bus_name, node.children)
 
 
 class Peer:
@@ -254,7 +255,7 @@ class Peer:
                 return GLib.Variant("()", ())
             if member == "Get" and len(args) == 2:
                 value = self.property(node, args[0], args[1])
-                return None if value is None else GLib.Variant("(v)", (value,))
+                return None if value is None else GLib.Variant.new_tuple(GLib.Variant.new_variant(value))
             if member == "GetAll":
                 props = {}
                 for name in ("Name", "Description", "Parent", "ChildCount", "Locale", "AccessibleId"):
@@ -280,7 +281,7 @@ class Peer:
             return None
         if interface == "org.a11y.atspi.Action" and node.role == ROLE_MENU_ITEM:
             if member == "GetKeyBinding":
-                return GLib.Variant("(s)", (node.binding,))
+                return GLib.Variant.new_tuple(GLib.Variant.new_string(node.binding))
             if member in ("GetName", "GetLocalizedName"):
                 return GLib.Variant("(s)", ("click",))
             if member == "GetDescription":
@@ -302,6 +303,8 @@ class Peer:
                 "AtspiVersion": GLib.Variant("s", "2.1"),
                 "Id": GLib.Variant("i", 1),
             }.get(name)
+        if interface == "org.a11y.atspi.Accessible" and name == "Name":
+            return GLib.Variant.new_string(node.name)  # the most asked: built without GLib's Python parser
         if interface == "org.a11y.atspi.Accessible":
             return {
                 "Name": GLib.Variant("s", node.name),
@@ -321,7 +324,7 @@ class Peer:
         if member == "GetChildAtIndex" and args and 0 <= args[0] < len(node.children):
             return GLib.Variant("((so))", ((self.name, node.children[args[0]]),))
         if member == "GetRole":
-            return GLib.Variant("(u)", (node.role,))
+            return GLib.Variant.new_tuple(GLib.Variant.new_uint32(node.role))
         if member in ("GetRoleName", "GetLocalizedRoleName"):
             return GLib.Variant("(s)", ({ROLE_MENU_ITEM: "menu item", ROLE_MENU: "menu"}.get(node.role, "panel"),))
         if member == "GetState":
