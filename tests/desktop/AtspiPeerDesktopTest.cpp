@@ -344,7 +344,10 @@ TEST_P(AtspiPeerDesktopTest, PellamStaysAliveIdleAndSmallAndTheNextApplicationSh
     EXPECT_TRUE(result.sheetOnFirstHold) << "no sheet on the first hold in the neighbour";
     EXPECT_LT(result.idleCpu, idleCpuSeconds) << "pellam kept working with nothing to do";
     EXPECT_GT(result.peakKb, 0);
+#if !defined(__SANITIZE_ADDRESS__)
+    // A sanitizer build keeps freed memory in quarantine and shadows all of it: its size says nothing here.
     EXPECT_LT(result.peakKb, memoryLimitKb);
+#endif
     EXPECT_LT(result.largestIndex, indexLimitBytes) << result.largestIndexName;
 }
 
