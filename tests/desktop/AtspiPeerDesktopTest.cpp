@@ -258,7 +258,7 @@ protected:
         EXPECT_TRUE(pellam->waitForLog("Pellam running")) << pellam->log();
 
         // One hold with the peer in front; the well-behaved peer's own sheet shows.
-        if (&mode == &control || std::string(mode.name) == control.name) {
+        if (std::string(mode.name) == control.name) {
             EXPECT_TRUE(pellam->waitForLog(peerName + ": ", 10s)) << pellam->log();
             xdotool("keydown ctrl");
             EXPECT_TRUE(waitFor([&] { return pellam->visibleSheet().has_value(); }, 3s)) << pellam->log();
@@ -283,12 +283,13 @@ protected:
         std::this_thread::sleep_for(1500ms);
         result.idleCpu = cpuSeconds(pellam->pid()) - before;
 
-        // A read of the peer cut short by the switch is kept by nobody: the peer comes back to the front
-        // so that the index pellam keeps of it, if any, is written.
+        // A read of the peer that ends after the switch is kept by nobody: the peer comes back to the front
+        // and is read again there, so that the index pellam keeps of it, if any, is written.
         if (!peerReadBeforeSwitch) {
+            const auto reads = readsOf(pellam->log(), peerName).size();
             // Not awaited for long: a stopped peer's window may never take the focus.
             std::system(("timeout 5 xdotool windowactivate --sync " + peerWindow).c_str());
-            waitFor([&] { return !readsOf(pellam->log(), peerName).empty(); }, 5s);
+            waitFor([&] { return readsOf(pellam->log(), peerName).size() > reads; }, 5s);
         }
         const auto indexes = home / "data" / "Pellam" / "indexes";
         std::error_code error;
