@@ -89,9 +89,9 @@ public:
         }
         return backend(element).attributeValueCount(element, name);
     }
-    AXResult<AXElementHandle> copyElementAtPosition(const AXElementHandle& systemWide, float x,
-                                                    float y) override {
-        return others_.copyElementAtPosition(systemWide, x, y);
+    AXResult<AXElementHandle> copyElementAtPosition(const AXElementHandle& systemWide, float x, float y,
+                                                    std::optional<Date> releasedAt) override {
+        return others_.copyElementAtPosition(systemWide, x, y, releasedAt);
     }
     AXResult<std::int32_t> pid(const AXElementHandle& element) override { return others_.pid(element); }
 
