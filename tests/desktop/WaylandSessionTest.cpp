@@ -224,10 +224,16 @@ TEST_F(MutterSession, MenuItemsPickedWithTheMouseAreCountedAndTaughtAndNothingTy
     ASSERT_TRUE(pellam->waitForLog("WaylandEditor: ")) << pellam->log();
 
     // The File menu opened from the keyboard and its first item hovered; clicks without a place count for
-    // the item the toolkit marks. Each press is held long enough to be a slow pick.
+    // the item the toolkit marks. Each press is held long enough to be a slow pick. The clicks reach pellam
+    // alone, so the menu stays open: the item is marked anew for each, as a menu opened again marks it (a
+    // marked item answers one click only).
     keys("F10 Down");
     std::this_thread::sleep_for(700ms);
     for (int pick = 0; pick < 3; ++pick) {
+        if (pick > 0) {
+            keys("Down Up");
+            std::this_thread::sleep_for(500ms);
+        }
         input.key(BTN_LEFT, true);
         std::this_thread::sleep_for(1200ms);
         input.key(BTN_LEFT, false);
