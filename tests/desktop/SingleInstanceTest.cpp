@@ -13,10 +13,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "AXElement.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "support/CommandOutput.h"
 #include "support/FixtureProcess.h"
+#include "support/MenuPicks.h"
 #include "support/PellamProcess.h"
 #include "support/TempDir.h"
 #include "support/TrayIcons.h"
@@ -28,17 +28,6 @@ namespace pellam::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// "X Y" of an element's centre on screen, once it has extents (a menu item while its menu is open).
-std::optional<std::string> centre(const AXElement& element) {
-    const auto position = element.point("AXPosition");
-    const auto size = element.size("AXSize");
-    if (!position || !size || size->width <= 0 || size->height <= 0) {
-        return std::nullopt;
-    }
-    return std::to_string(long(position->x + size->width / 2)) + " " +
-           std::to_string(long(position->y + size->height / 2));
-}
 
 class SingleInstanceTest : public testing::Test {
 protected:
@@ -62,40 +51,6 @@ protected:
             }
         }
         return std::nullopt;
-    }
-
-    // A mouse pick of a menu command: a click on the menu's title, then on the item.
-    void pick(pid_t app, const std::string& menu, const std::string& item) {
-        const auto bar = AXElement::application(ax, app, 2.0f).element("AXMenuBar");
-        ASSERT_TRUE(bar);
-        std::optional<AXElement> title;
-        for (const auto& candidate : bar->children()) {
-            if (candidate.title() == menu) {
-                title = candidate;
-            }
-        }
-        ASSERT_TRUE(title) << menu;
-        const auto titleSpot = centre(*title);
-        ASSERT_TRUE(titleSpot);
-        xdotool("mousemove " + *titleSpot + " click 1");
-        std::optional<std::string> spot;
-        ASSERT_TRUE(waitFor(
-            [&] {
-                const auto menus = title->children();
-                if (menus.empty()) {
-                    return false;
-                }
-                for (const auto& candidate : menus.front().children()) {
-                    if (candidate.title() == item) {
-                        return (spot = centre(candidate)).has_value();
-                    }
-                }
-                return false;
-            },
-            5s))
-            << "no " << item << " in the open " << menu << " menu";
-        // The pause lets the toolkit mark the item under the pointer, as a hand on a mouse does.
-        xdotool("mousemove " + *spot + " sleep 0.4 click 1");
     }
 
     TempDir home;
@@ -124,7 +79,7 @@ TEST_F(SingleInstanceTest, ASecondStartShowsTheRunningOnesSettingsAndEndsWithout
     // What the running one records after the second start is all in its log when it quits: the second
     // start neither read the log nor wrote it back over the running one's.
     xdotool("windowactivate --sync " + window);
-    ASSERT_NO_FATAL_FAILURE(pick(app->pid(), "File", "Save"));
+    ASSERT_NO_FATAL_FAILURE(MenuPicks(ax, app->pid()).slowPick("File", "Save"));
     std::this_thread::sleep_for(500ms);
     ASSERT_EQ(running->terminate(SIGTERM), 0);
     std::ifstream file(home / "data" / "Pellam" / "usage.json");
