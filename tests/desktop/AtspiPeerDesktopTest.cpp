@@ -195,7 +195,7 @@ std::string joined(const std::vector<std::string>& lines) {
 struct Measured {
     std::int64_t readyMs = -1; // from the neighbour's activation until pellam had read it
     bool sheetOnFirstHold = false;
-    double idleCpu = -1;      // seconds spent in 1.5 s with the neighbour in front
+    double idleCpu = -1;      // seconds spent in 1.5 s once the reads under way have ended
     std::int64_t peakKb = -1; // VmHWM
     std::uintmax_t largestIndex = 0;
     std::string largestIndexName;
@@ -279,10 +279,6 @@ protected:
         result.sheetOnFirstHold = waitFor([&] { return pellam->visibleSheet().has_value(); }, 2s);
         xdotool("keyup ctrl");
 
-        const double before = cpuSeconds(pellam->pid());
-        std::this_thread::sleep_for(1500ms);
-        result.idleCpu = cpuSeconds(pellam->pid()) - before;
-
         // A read of the peer that ends after the switch is kept by nobody: the peer comes back to the front
         // and is read again there, so that the index pellam keeps of it, if any, is written.
         if (!peerReadBeforeSwitch) {
@@ -291,6 +287,12 @@ protected:
             std::system(("timeout 5 xdotool windowactivate --sync " + peerWindow).c_str());
             waitFor([&] { return readsOf(pellam->log(), peerName).size() > reads; }, 5s);
         }
+        // Idle once the reads under way have ended (a read of the peer left behind runs on to its deadline,
+        // and reading megabytes of text costs a sanitizer build a good part of a second).
+        const double before = cpuSeconds(pellam->pid());
+        std::this_thread::sleep_for(1500ms);
+        result.idleCpu = cpuSeconds(pellam->pid()) - before;
+
         const auto indexes = home / "data" / "Pellam" / "indexes";
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(indexes, error)) {
