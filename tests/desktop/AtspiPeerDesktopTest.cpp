@@ -82,7 +82,7 @@ public:
                                      pipe[1]);
         ::close(pipe[1]);
         Peer peer(pid, pipe[0]);
-        if (pid < 0 || !peer.awaitReady(Clock::now() + 30s)) {
+        if (pid < 0 || !awaitReady(peer.output_, peer.pid_, Clock::now() + 30s)) {
             return std::nullopt;
         }
         return peer;
@@ -106,33 +106,6 @@ public:
 
 private:
     Peer(pid_t pid, int output) : pid_(pid), output_(output) {}
-
-    // Reads the peer's stdout until "ready <pid>".
-    bool awaitReady(Clock::time_point deadline) const {
-        const std::string expected = "ready " + std::to_string(pid_);
-        std::string line;
-        while (Clock::now() < deadline) {
-            pollfd entry{output_, POLLIN, 0};
-            const int left = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
-            const int ready = ::poll(&entry, 1, std::max(left, 0));
-            if (ready < 0 && errno == EINTR) {
-                continue;
-            }
-            char c = 0;
-            if (ready <= 0 || ::read(output_, &c, 1) != 1) {
-                return false;
-            }
-            if (c != '\n') {
-                line += c;
-            } else if (line == expected) {
-                return true;
-            } else {
-                line.clear();
-            }
-        }
-        return false;
-    }
 
     pid_t pid_ = -1;
     int output_ = -1;

@@ -1,9 +1,13 @@
 #include "support/ChildProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <string>
 
 namespace pellam::test {
 
@@ -54,6 +58,41 @@ pid_t spawnChild(const std::vector<std::string>& arguments, int output, int erro
         ::execv(argv[0], argv.data());
     }
     ::_exit(127);
+}
+
+bool awaitReady(int fd, pid_t pid, std::chrono::steady_clock::time_point deadline) {
+    using Clock = std::chrono::steady_clock;
+    const std::string expected = "ready " + std::to_string(pid);
+    std::string line;
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd entry{fd, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return false;
+        }
+        char c = 0;
+        const ssize_t n = ::read(fd, &c, 1);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        if (c != '\n') {
+            line += c;
+        } else if (line == expected) {
+            return true;
+        } else {
+            line.clear();
+        }
+    }
 }
 
 } // namespace pellam::test

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,5 +15,9 @@ namespace pellam::test {
 // or -1 when it could not be started.
 pid_t spawnChild(const std::vector<std::string>& arguments, int output, int error = -1,
                  const std::optional<std::vector<std::string>>& environment = std::nullopt);
+
+// Reads a child's output from `fd` until the line "ready <pid>", the end of the output or the deadline;
+// true when the line came.
+bool awaitReady(int fd, pid_t pid, std::chrono::steady_clock::time_point deadline);
 
 } // namespace pellam::test

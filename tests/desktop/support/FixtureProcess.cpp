@@ -19,41 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Reads the app's stdout until the line "ready <pid>", the end of the output or the deadline.
-bool awaitReady(int fd, pid_t pid, Clock::time_point deadline) {
-    const std::string expected = "ready " + std::to_string(pid);
-    std::string line;
-    while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            return false;
-        }
-        pollfd entry{fd, POLLIN, 0};
-        const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready <= 0) {
-            return false;
-        }
-        char c = 0;
-        const ssize_t n = ::read(fd, &c, 1);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        if (c != '\n') {
-            line += c;
-        } else if (line == expected) {
-            return true;
-        } else {
-            line.clear();
-        }
-    }
-}
-
 // Waits up to the given time for the child to end; true once it is reaped.
 bool reap(pid_t pid, std::chrono::milliseconds within) {
     const auto deadline = Clock::now() + within;
