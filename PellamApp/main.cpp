@@ -84,12 +84,21 @@ struct SessionBackends {
         SessionBackends backends;
         backends.workspace = std::make_unique<pellam::platform::AtspiWorkspace>();
         if (keymap && layoutKeymap) {
-            backends.input =
-                std::make_unique<pellam::platform::EvdevGlobalInput>(std::move(*keymap), chosenDevices());
+            backends.input = std::make_unique<pellam::platform::EvdevGlobalInput>(
+                std::move(*keymap), inputHelper(), chosenDevices());
             backends.keyboardLayout =
                 std::make_unique<pellam::platform::XkbKeymapLayout>(std::move(*layoutKeymap));
         }
         return backends;
+    }
+
+    // The input helper: beside the program in the build, in the libraries' folder once installed.
+    static std::filesystem::path inputHelper() {
+        const std::filesystem::path folder = QCoreApplication::applicationDirPath().toStdString();
+        if (auto beside = folder / "pellam-input"; std::filesystem::exists(beside)) {
+            return beside;
+        }
+        return (folder / ".." / PELLAM_INPUT_HELPER).lexically_normal();
     }
 
     // PELLAM_INPUT_DEVICES: device nodes to read instead of every keyboard and mouse, separated by colons.

@@ -184,7 +184,7 @@ void AppDelegate::trustTick() {
         return;
     }
     if (!tap_.isRunning() && !platform_.input.hasAccess()) {
-        // The seat's access list changes as soon as the rule applies: keep polling, without trying (and
+        // The helper may be given its right while Pellam runs: keep polling, without trying (and
         // logging a failure) every second. The window drops the accessibility card once it is granted.
         if (welcomeWindow_) {
             if (auto* view = qobject_cast<WelcomeView*>(welcomeWindow_->content())) {

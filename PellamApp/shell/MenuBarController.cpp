@@ -145,7 +145,7 @@ void MenuBarController::itemsWithoutAccess(QMenu& menu, AppActions* target) {
 
 void MenuBarController::itemsWithoutInput(QMenu& menu, AppActions* target) {
     addDisabled(menu, "Pellam cannot read the keyboard and mouse");
-    addDisabled(menu, "Install Pellam's package, or join the “input” group and log in again");
+    addDisabled(menu, "Install Pellam's package, whose input helper reads them");
     menu.addSeparator();
     addProgramCommands(menu, target);
 }

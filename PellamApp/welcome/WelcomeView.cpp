@@ -90,8 +90,8 @@ WelcomeView::WelcomeView(std::function<void()> onGrant, Missing missing, QWidget
     inputCard_->column()->addWidget(new LumeSectionHeaderView("Keyboard and mouse", inputCard_));
     inputCard_->column()->addWidget(
         wrapped(qtText("This session does not let Pellam read the keyboard and mouse, so it cannot tell when "
-                       "you hold the trigger key. Install Pellam's package, or join the “input” group and "
-                       "log in again."),
+                       "you hold the trigger key. Install Pellam's package: its input helper reads them and "
+                       "passes on modifier keys, shortcuts and clicks, never what you type."),
                 {12.5, LumeFont::Weight::regular, Lume::inkSecondary}, inputCard_));
     column->addWidget(inputCard_);
 

@@ -52,7 +52,7 @@ EvdevDecoder::EvdevDecoder(xkb_keymap* keymap) : keymap_(keymap) {
 EvdevDecoder::~EvdevDecoder() = default;
 
 std::vector<InputEvent> EvdevDecoder::decode(int device, const input_event& event, Date now) {
-    if (touch(device, event)) {
+    if (taps_.handle(device, event)) {
         return {eventOf(InputEvent::Kind::otherPointer, flags_, now)};
     }
     if (event.type == EV_REL) {
@@ -92,57 +92,8 @@ std::vector<InputEvent> EvdevDecoder::decode(int device, const input_event& even
     return key(device, event.code, event.value == 1, now);
 }
 
-void EvdevDecoder::setTouchResolution(int device, int unitsPerMillimetre) {
-    touches_[device].resolution = unitsPerMillimetre;
-}
-
-bool EvdevDecoder::touch(int device, const input_event& event) {
-    const bool position = event.type == EV_ABS && (event.code == ABS_X || event.code == ABS_Y);
-    const bool contact = event.type == EV_KEY && event.code == BTN_TOUCH;
-    const bool frameEnd = event.type == EV_SYN && event.code == SYN_REPORT;
-    if (!position && !contact && !frameEnd) {
-        return false;
-    }
-    auto& touch = touches_[device];
-    if (frameEnd) {
-        touch.starting = false;
-        return false;
-    }
-    if (position) {
-        (event.code == ABS_X ? touch.x : touch.y) = event.value;
-        if (touch.starting) {
-            // The kernel leaves out a coordinate that did not change, so the start is the last one known
-            // until the touch's first frame says otherwise.
-            touch.startX = touch.x;
-            touch.startY = touch.y;
-        } else if (touch.touching) {
-            const double dx = touch.x - touch.startX;
-            const double dy = touch.y - touch.startY;
-            touch.farthest = std::max(touch.farthest, dx * dx + dy * dy);
-        }
-        return false;
-    }
-    const std::int64_t at = std::int64_t{event.input_event_sec} * 1'000'000 + event.input_event_usec;
-    if (event.value == 1 && !touch.touching) {
-        touch.touching = true;
-        touch.starting = true;
-        touch.since = at;
-        touch.startX = touch.x;
-        touch.startY = touch.y;
-        touch.farthest = 0;
-        return false;
-    }
-    if (event.value != 0 || !touch.touching) {
-        return false;
-    }
-    touch.touching = false;
-    touch.starting = false;
-    const double travel = tapTravel * (touch.resolution > 0 ? touch.resolution : fallbackResolution);
-    return at - touch.since < tapTime && touch.farthest < travel * travel;
-}
-
 std::vector<InputEvent> EvdevDecoder::removeDevice(int device, Date now) {
-    touches_.erase(device);
+    taps_.removeDevice(device);
     std::vector<InputEvent> events;
     const auto found = held_.find(device);
     if (found == held_.end()) {

@@ -118,7 +118,7 @@ TEST_F(AppDelegateTest, TrustWithoutAWorkingInputSourceStopsThePollAndNothingEls
     EXPECT_EQ(count("access granted; Pellam running"), 0);
 }
 
-// Withheld devices come back without a restart: udev hands them over as soon as the rule applies.
+// Withheld devices come back without a restart: the input helper may read them as soon as it is allowed.
 class AppDelegateWithheldInputTest : public AppDelegateTest {
 protected:
     AppDelegateWithheldInputTest() { input.setAccess(false); }

@@ -1,14 +1,17 @@
-// The trigger held on a keyboard read straight from the kernel (as in a Wayland session): recorded device
-// streams, fed through a pipe, show and hide the sheet as the same keys do through the X server.
+// The trigger held on a keyboard read from the kernel through the input helper (as in a Wayland session):
+// recorded device streams, fed through a terminal, show and hide the sheet as the same keys do through the X
+// server.
 #include "desktop/support/EventLoop.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSettingsStore.h"
-#include "platform/linux/EvdevInputSource.h"
+#include "platform/linux/EvdevGlobalInput.h"
 #include "trigger/EventTap.h"
 #include "trigger/HoldDetector.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -22,11 +25,25 @@ namespace {
 class EvdevHoldTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(::pipe2(pipe_, O_NONBLOCK | O_CLOEXEC), 0);
+        // A terminal in raw mode passes the records unchanged, and its end reads as an error, as an
+        // unplugged device's does.
+        device_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(device_, 0);
+        ASSERT_EQ(::grantpt(device_), 0);
+        ASSERT_EQ(::unlockpt(device_), 0);
+        const std::string path = ::ptsname(device_);
+        const int reader = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        termios raw{};
+        ASSERT_EQ(::tcgetattr(reader, &raw), 0);
+        ::cfmakeraw(&raw);
+        ASSERT_EQ(::tcsetattr(reader, TCSANOW, &raw), 0);
+        ::close(reader);
+
         auto keymap = platform::XkbKeymap::compile({"us", "", "ctrl:nocaps"});
         ASSERT_TRUE(keymap);
-        source = std::make_unique<platform::EvdevInputSource>(std::move(*keymap));
-        source->addDevice(1, platform::EvdevStream(pipe_[0]));
+        source = std::make_unique<platform::EvdevGlobalInput>(std::move(*keymap), PELLAM_INPUT_HELPER_PROGRAM,
+                                                              std::vector<std::filesystem::path>{path});
         settings.set("holdDelay", 0.05);
         detector = std::make_unique<HoldDetector>(settings);
         detector->trigger = TriggerModifier::control;
@@ -41,8 +58,8 @@ protected:
     void TearDown() override {
         tap.reset();
         source.reset();
-        if (pipe_[1] >= 0) {
-            ::close(pipe_[1]);
+        if (device_ >= 0) {
+            ::close(device_);
         }
     }
 
@@ -57,12 +74,12 @@ protected:
         const auto micro = static_cast<std::int64_t>(at * 1e6);
         event.input_event_sec = micro / 1'000'000;
         event.input_event_usec = micro % 1'000'000;
-        ASSERT_EQ(::write(pipe_[1], &event, sizeof event), static_cast<ssize_t>(sizeof event));
+        ASSERT_EQ(::write(device_, &event, sizeof event), static_cast<ssize_t>(sizeof event));
         input_event frame = event;
         frame.type = EV_SYN;
         frame.code = SYN_REPORT;
         frame.value = 0;
-        ASSERT_EQ(::write(pipe_[1], &frame, sizeof frame), static_cast<ssize_t>(sizeof frame));
+        ASSERT_EQ(::write(device_, &frame, sizeof frame), static_cast<ssize_t>(sizeof frame));
     }
 
     // Lets the event loop run for a while, the hold timer included.
@@ -70,11 +87,11 @@ protected:
         test::waitUntil([] { return false; }, seconds);
     }
 
-    int pipe_[2] = {-1, -1};
+    int device_ = -1;
     platform::FakeClock clock{Date(0)};
     platform::FakeAccessibility accessibility{clock};
     platform::FakeSettingsStore settings;
-    std::unique_ptr<platform::EvdevInputSource> source;
+    std::unique_ptr<platform::EvdevGlobalInput> source;
     std::unique_ptr<HoldDetector> detector;
     std::unique_ptr<EventTap> tap;
     int shows = 0;
@@ -106,6 +123,20 @@ TEST_F(EvdevHoldTest, CapsLockMadeControlIsTheTriggerAndAKeyPressedDuringTheHold
     key(KEY_LEFTCTRL, 0);
     pass(0.1);
     EXPECT_EQ(shows, 1);
+}
+
+// Right Alt may be AltGr, so the helper passes what is typed with it only as "a key": enough to cancel.
+TEST_F(EvdevHoldTest, AKeyTypedWithRightAltCancelsItsHold) {
+    detector->trigger = TriggerModifier::option;
+    key(KEY_RIGHTALT, 1);
+    key(KEY_Q, 1);
+    key(KEY_Q, 0);
+    pass(0.3);
+    key(KEY_RIGHTALT, 0);
+    pass(0.1);
+    EXPECT_EQ(shows, 0);
+    key(KEY_RIGHTALT, 1);
+    EXPECT_TRUE(test::waitUntil([&] { return shows == 1; }, 5));
 }
 
 TEST_F(EvdevHoldTest, ZoomingWithCtrlAndTheWheelOrClickingAnotherButtonShowsNothing) {
@@ -161,10 +192,9 @@ TEST_F(EvdevHoldTest, MovingThePointerOnATouchpadLeavesTheSheetUpAndATapHidesIt)
 TEST_F(EvdevHoldTest, AKeyboardUnpluggedDuringTheHoldHidesTheSheet) {
     key(KEY_LEFTCTRL, 1);
     EXPECT_TRUE(test::waitUntil([&] { return shows == 1; }, 5));
-    ::close(pipe_[1]);
-    pipe_[1] = -1;
+    ::close(device_);
+    device_ = -1;
     EXPECT_TRUE(test::waitUntil([&] { return hides == 1; }, 5));
-    EXPECT_EQ(source->deviceCount(), 0u);
 }
 
 } // namespace

@@ -146,7 +146,7 @@ TEST_F(MenuBarControllerTest, WithoutAccessOffersOnlyToGrantItWhateverTheData) {
 
 const std::vector<std::string> withoutInput{
     "Pellam cannot read the keyboard and mouse (off)",
-    "Install Pellam's package, or join the “input” group and log in again (off)",
+    "Install Pellam's package, whose input helper reads them (off)",
     "---",
     "Check for Updates…",
     "Settings… [Ctrl+,]",

@@ -69,8 +69,8 @@ TEST_F(WelcomeViewTest, ShowsACardForEachThingPellamLacks) {
     EXPECT_TRUE(
         says(*view.inputCard(),
              "This session does not let Pellam read the keyboard and mouse, so it cannot tell when you "
-             "hold the trigger key. Install Pellam's package, or join the \u201Cinput\u201D group and "
-             "log in again."));
+             "hold the trigger key. Install Pellam's package: its input helper reads them and passes on "
+             "modifier keys, shortcuts and clicks, never what you type."));
 }
 
 // Accessibility granted while the devices are still withheld: the open window drops the card it no

@@ -262,7 +262,8 @@ protected:
         }
         // Idle once the reads under way have ended (a read of the peer left behind runs on to its deadline,
         // and reading megabytes of text costs a sanitizer build a good part of a second), with the neighbour
-        // in front: a peer left in front with an empty or cut-short menu is rightly read again a second later.
+        // in front: a peer left in front with an empty or cut-short menu is rightly read again a second
+        // later.
         xdotool("windowactivate --sync " + neighbourWindow_);
         std::this_thread::sleep_for(200ms);
         const double before = cpuSeconds(pellam->pid());

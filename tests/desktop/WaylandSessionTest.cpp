@@ -170,6 +170,9 @@ TEST_F(SwaySession, TheSheetOfTheApplicationInFrontShowsInTheMiddleWhileTheTrigg
     ASSERT_NO_FATAL_FAILURE(startPellam({{"sheetPosition", "nearPointer"}}));
     EXPECT_TRUE(pellam->waitForLog("keyboard layout \"us\" from Sway's config")) << pellam->log();
     ASSERT_TRUE(pellam->waitForLog("WaylandEditor: ")) << pellam->log();
+    // The keys come through the input helper, pellam's child.
+    const auto helpers = runCommand("pgrep -x -P " + std::to_string(pellam->pid()) + " pellam-input");
+    EXPECT_TRUE(helpers && !helpers->output.empty()) << "no input helper runs for pellam";
 
     ASSERT_TRUE(holdForSheet(KEY_CAPSLOCK)) << "Caps Lock is Control in this session\n" << pellam->log();
     const auto shown = sheet();

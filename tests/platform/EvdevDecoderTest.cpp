@@ -1,6 +1,6 @@
 #include "platform/linux/EvdevDecoder.h"
-#include "platform/linux/EvdevStream.h"
 #include "platform/linux/XkbKeymap.h"
+#include "platform/linux/input/RecordStream.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -267,10 +267,10 @@ TEST(EvdevDecoder, AnUnknownLayoutCompilesNoKeymap) {
     EXPECT_FALSE(XkbKeymap::compile({"no-such-layout", "", ""}));
 }
 
-TEST(EvdevStream, ReadsWholeRecordsFromAPipeAcrossSplitWritesAndReportsTheEnd) {
+TEST(RecordStream, ReadsWholeRecordsFromAPipeAcrossSplitWritesAndReportsTheEnd) {
     int ends[2];
     ASSERT_EQ(::pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
-    EvdevStream stream(ends[0]);
+    RecordStream<input_event> stream(ends[0]);
     const int writer = ends[1];
 
     std::vector<std::byte> bytes;
@@ -283,20 +283,20 @@ TEST(EvdevStream, ReadsWholeRecordsFromAPipeAcrossSplitWritesAndReportsTheEnd) {
     }
     // Nothing yet, then a record and a half, then the rest.
     auto read = stream.readAvailable();
-    EXPECT_TRUE(read.events.empty());
+    EXPECT_TRUE(read.records.empty());
     EXPECT_FALSE(read.ended);
     const std::size_t split = sizeof(input_event) + sizeof(input_event) / 2;
     ASSERT_EQ(::write(writer, bytes.data(), split), static_cast<ssize_t>(split));
     read = stream.readAvailable();
-    ASSERT_EQ(read.events.size(), 1u);
-    EXPECT_EQ(read.events[0].code, KEY_LEFTCTRL);
-    EXPECT_EQ(read.events[0].value, press);
+    ASSERT_EQ(read.records.size(), 1u);
+    EXPECT_EQ(read.records[0].code, KEY_LEFTCTRL);
+    EXPECT_EQ(read.records[0].value, press);
     ASSERT_EQ(::write(writer, bytes.data() + split, bytes.size() - split),
               static_cast<ssize_t>(bytes.size() - split));
     read = stream.readAvailable();
-    ASSERT_EQ(read.events.size(), 2u);
-    EXPECT_EQ(read.events[0].type, EV_SYN);
-    EXPECT_EQ(read.events[1].value, release);
+    ASSERT_EQ(read.records.size(), 2u);
+    EXPECT_EQ(read.records[0].type, EV_SYN);
+    EXPECT_EQ(read.records[1].value, release);
     EXPECT_FALSE(read.ended);
 
     ::close(writer);
@@ -305,12 +305,12 @@ TEST(EvdevStream, ReadsWholeRecordsFromAPipeAcrossSplitWritesAndReportsTheEnd) {
     EXPECT_EQ(read.error, 0);
 }
 
-TEST(EvdevStream, AFailedReadEndsTheDeviceWithItsError) {
+TEST(RecordStream, AFailedReadEndsTheDeviceWithItsError) {
     // A descriptor open for writing only cannot be read: the read fails as an unplugged device's does.
     int ends[2];
     ASSERT_EQ(::pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
     ::close(ends[0]);
-    EvdevStream stream(ends[1]);
+    RecordStream<input_event> stream(ends[1]);
     const auto read = stream.readAvailable();
     EXPECT_TRUE(read.ended);
     EXPECT_EQ(read.error, EBADF);
