@@ -288,9 +288,15 @@ TEST(InputHelper, ReportsADeviceWithheldAndTheSourceDoesNotStart) {
         std::filesystem::permissions(devices.folder(), std::filesystem::perms::all);
         std::filesystem::permissions(node, std::filesystem::perms::owner_read |
                                                std::filesystem::perms::owner_write);
+        // A copy nobody may run, wherever the build is.
+        const auto copy = devices.folder() / "pellam-input";
+        std::filesystem::copy_file(helper, copy);
+        std::filesystem::permissions(copy, std::filesystem::perms::owner_all |
+                                               std::filesystem::perms::others_exec |
+                                               std::filesystem::perms::others_read);
         program = devices.folder() / "as-nobody";
         std::ofstream(program) << "#!/bin/sh\nexec setpriv --reuid=nobody --regid=nogroup --clear-groups "
-                               << helper.string() << " \"$@\"\n";
+                               << copy.string() << " \"$@\"\n";
         std::filesystem::permissions(program, std::filesystem::perms::owner_all |
                                                   std::filesystem::perms::others_exec |
                                                   std::filesystem::perms::others_read);
