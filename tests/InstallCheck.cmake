@@ -1,5 +1,5 @@
 # Installs the build into a fresh prefix and checks that the program, its translations, its desktop entry
-# and its icon land where the desktop looks for them.
+# and its icons (the tray's symbolic one too) land where the desktop looks for them.
 #   cmake -DBUILD=<build dir> -DPREFIX=<scratch prefix> -P InstallCheck.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
@@ -8,7 +8,8 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 foreach(file bin/pellam share/pellam/en.lproj/Localizable.strings share/pellam/de.lproj/Localizable.strings
-             share/applications/org.pellam.Pellam.desktop share/icons/hicolor/scalable/apps/org.pellam.Pellam.svg)
+             share/applications/org.pellam.Pellam.desktop share/icons/hicolor/scalable/apps/org.pellam.Pellam.svg
+             share/icons/hicolor/symbolic/apps/org.pellam.Pellam-symbolic.svg)
     if(NOT EXISTS "${PREFIX}/${file}")
         message(FATAL_ERROR "not installed: ${file}")
     endif()

@@ -4,19 +4,20 @@
 
 #include <QAction>
 #include <QCursor>
-#include <QGuiApplication>
-#include <QKeySequence>
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
-#include <QPixmap>
 #include <QSystemTrayIcon>
 
 #include "Date.h"
 #include "L10n.h"
 #include "TimeFormat.h"
 #include "language/QtText.h"
+#include "lume/DesktopPreferences.h"
+#include "lume/Lume.h"
+#include "lume/LumeColor.h"
 #include "scrape/ScrapeService.h"
+#include "shell/StatusItemIcon.h"
 #include "trigger/TriggerMode.h"
 #include "trigger/TriggerModifier.h"
 
@@ -38,11 +39,10 @@ void addDisabled(QMenu& menu, const LocalizedText& value) {
     addDisabledText(menu, qtText(value));
 }
 
-// A command item aimed at `target` as it is now; it does nothing once the target is gone.
-void addCommand(QMenu& menu, const LocalizedText& value, AppActions* target, void (AppActions::*action)(),
-                const QKeySequence& shortcut = {}) {
+// A command item aimed at `target` as it is now; it does nothing once the target is gone. Tray menus
+// carry no shortcut hints: no key reaches a tray menu's commands while it is closed.
+void addCommand(QMenu& menu, const LocalizedText& value, AppActions* target, void (AppActions::*action)()) {
     QAction* item = menu.addAction(itemText(qtText(value)));
-    item->setShortcut(shortcut);
     QObject::connect(item, &QAction::triggered, item, [target = QPointer<AppActions>(target), action] {
         if (target) {
             (target.data()->*action)();
@@ -52,8 +52,15 @@ void addCommand(QMenu& menu, const LocalizedText& value, AppActions* target, voi
 
 void addProgramCommands(QMenu& menu, AppActions* target) {
     addCommand(menu, "Check for Updates…", target, &AppActions::checkForUpdates);
-    addCommand(menu, "Settings…", target, &AppActions::showSettings, QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    addCommand(menu, "Quit Pellam", target, &AppActions::quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    addCommand(menu, "Settings…", target, &AppActions::showSettings);
+    addCommand(menu, "Quit Pellam", target, &AppActions::quit);
+}
+
+// `ink` laid over the opaque `surface`, for palettes, which some styles draw without blending.
+QColor laidOver(const Color& ink, const Color& surface) {
+    const double a = ink.opacity;
+    return toQColor({ink.red * a + surface.red * (1 - a), ink.green * a + surface.green * (1 - a),
+                     ink.blue * a + surface.blue * (1 - a), 1});
 }
 
 } // namespace
@@ -74,15 +81,10 @@ void MenuBarController::install() {
     menu_ = std::make_unique<QMenu>();
     connect(menu_.get(), &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(*menu_); });
 
-    QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(menuBarIcon(18)));
-    QPixmap sharp = QPixmap::fromImage(menuBarIcon(36));
-    sharp.setDevicePixelRatio(2);
-    icon.addPixmap(sharp);
-    // Trays that tint icons for their panel take it as a mask; the others show it as drawn.
-    icon.setIsMask(true);
-
-    statusItem_ = std::make_unique<QSystemTrayIcon>(icon);
+    statusItem_ = std::make_unique<QSystemTrayIcon>();
+    applyAppearance(Lume::prefersDark());
+    connect(&DesktopPreferences::shared(), &DesktopPreferences::changed, this,
+            [this] { applyAppearance(Lume::prefersDark()); });
     statusItem_->setToolTip(qtText("Pellam"));
     statusItem_->setContextMenu(menu_.get());
     // Trays open the context menu on a right click only; a status menu opens on any click.
@@ -150,13 +152,42 @@ void MenuBarController::itemsWithoutInput(QMenu& menu, AppActions* target) {
     addProgramCommands(menu, target);
 }
 
-QImage MenuBarController::menuBarIcon(int size) {
+void MenuBarController::applyAppearance(bool dark) {
+    if (statusItem_)
+        statusItem_->setIcon(statusItemIcon(dark));
+    if (menu_)
+        menu_->setPalette(menuPalette(dark));
+}
+
+QIcon MenuBarController::statusItemIcon(bool dark) {
+    // Panels follow the desktop's appearance: light text on a dark desktop's panel, dark on a light one's.
+    return QIcon(new StatusItemIcon(toQColor(Lume::inkPrimary.resolved(dark))));
+}
+
+QPalette MenuBarController::menuPalette(bool dark) {
+    const Color surface = Lume::elev.resolved(dark);
+    const QColor background = toQColor(surface);
+    const QColor ink = laidOver(Lume::inkPrimary.resolved(dark), surface);
+    // The week's numbers and the hints are disabled items: they read in the secondary ink, not greyed out.
+    const QColor quiet = laidOver(Lume::inkSecondary.resolved(dark), surface);
+    QPalette palette;
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+        palette.setColor(role, background);
+    }
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(role, ink);
+        palette.setColor(QPalette::Disabled, role, quiet);
+    }
+    palette.setColor(QPalette::Light, background);
+    palette.setColor(QPalette::Mid, laidOver(Lume::hairline.resolved(dark), surface));
+    palette.setColor(QPalette::Highlight, toQColor(Lume::accentButton.resolved(dark)));
+    palette.setColor(QPalette::HighlightedText, toQColor(Lume::onAccent.resolved(dark)));
+    return palette;
+}
+
+QImage MenuBarController::menuBarIcon(int size, const QColor& ink) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    // Black on light palettes; on dark ones the palette's text colour keeps it visible on the panel.
-    const QColor ink = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
-                           ? QGuiApplication::palette().color(QPalette::WindowText)
-                           : QColor(Qt::black);
 
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -2,9 +2,11 @@
 
 #include <memory>
 
+#include <QColor>
 #include <QIcon>
 #include <QImage>
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
 
 #include "AppActions.h"
@@ -39,8 +41,15 @@ public:
     static void itemsWithoutAccess(QMenu& menu, AppActions* target);
     // The short list shown while the system withholds the keyboard and mouse, aimed at `target`.
     static void itemsWithoutInput(QMenu& menu, AppActions* target);
-    // The tray icon, drawn at `size` pixels square (18 is the design size).
-    static QImage menuBarIcon(int size = 18);
+    // The tray icon's card, drawn in `ink` at `size` pixels square (18 is the design size).
+    static QImage menuBarIcon(int size = 18, const QColor& ink = Qt::black);
+    // The tray icon for a light or dark desktop: its symbolic name, and the card in the panel's text colour.
+    static QIcon statusItemIcon(bool dark);
+    // The menu's colours for a light or dark desktop, as Pellam's windows have them.
+    static QPalette menuPalette(bool dark);
+    // Redraws the tray icon and recolours the menu; install() calls it again whenever the desktop
+    // switches between light and dark.
+    void applyAppearance(bool dark);
 
     QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
     QMenu* menu() const { return menu_.get(); }

@@ -15,12 +15,17 @@
 #include "trigger/TriggerModifier.h"
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <utility>
 
 #include "support/ShippedTables.h"
 
@@ -42,6 +47,7 @@ constexpr const char* editorID = "org.example.Editor";
 const platform::RunningApplication editor{42, editorID, "Editor", "", "1.0", true};
 
 // Each entry as "text", with " (off)" when disabled and the shortcut in brackets; separators as "---".
+// No entry expected below has a shortcut: tray menus show none, since no key reaches their commands.
 std::vector<std::string> describe(const QMenu& menu) {
     std::vector<std::string> out;
     for (const QAction* action : menu.actions()) {
@@ -124,8 +130,8 @@ const std::vector<std::string> withoutAccess{
     "Grant Access…",
     "---",
     "Check for Updates…",
-    "Settings… [Ctrl+,]",
-    "Quit Pellam [Ctrl+Q]",
+    "Settings…",
+    "Quit Pellam",
 };
 
 TEST_F(MenuBarControllerTest, WithoutAccessOffersOnlyToGrantItWhateverTheData) {
@@ -149,8 +155,8 @@ const std::vector<std::string> withoutInput{
     "Install Pellam's package, whose input helper reads them (off)",
     "---",
     "Check for Updates…",
-    "Settings… [Ctrl+,]",
-    "Quit Pellam [Ctrl+Q]",
+    "Settings…",
+    "Quit Pellam",
 };
 
 TEST_F(MenuBarControllerTest, WithTheKeyboardAndMouseWithheldItSaysHowToGetThemWhateverTheData) {
@@ -196,8 +202,8 @@ TEST_F(MenuBarControllerTest, AQuietWeekWithNoAppInFrontShowsOneSeparatorBeforeT
                           hint() + " (off)",
                           "---",
                           "Check for Updates…",
-                          "Settings… [Ctrl+,]",
-                          "Quit Pellam [Ctrl+Q]",
+                          "Settings…",
+                          "Quit Pellam",
                       }));
 
     // An index without commands shows no application lines either.
@@ -226,8 +232,8 @@ TEST_F(MenuBarControllerTest, ABusyWeekShowsTheNumbersAndTheAppInFront) {
                            hint() + " (off)",
                            "---",
                            "Check for Updates…",
-                           "Settings… [Ctrl+,]",
-                           "Quit Pellam [Ctrl+Q]",
+                           "Settings…",
+                           "Quit Pellam",
                        }));
 
     QMenu menu;
@@ -312,6 +318,93 @@ TEST_F(MenuBarControllerTest, InstallPutsTheIconInTheTrayAndRebuildsTheMenuAsItO
     accessibility.setTrusted(false);
     emit controller.menu()->aboutToShow();
     EXPECT_EQ(describe(*controller.menu()), withoutAccess);
+}
+
+// WCAG's contrast ratio of two opaque colours, from 1 (equal) to 21 (black on white).
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& color) {
+        const auto linear = [](double channel) {
+            return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) +
+               0.0722 * linear(color.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The pixels of `shown` that stand out from `panel` by at least `ratio`.
+int pixelsStandingOut(const QImage& shown, const QColor& panel, double ratio) {
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            count += contrast(shown.pixelColor(x, y), panel) >= ratio ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// A tray that takes a picture shows it on its panel: D-Bus hosts are sent pixmaps of the listed sizes,
+// XEmbed docks have the icon paint itself into their slot, at their screen's scale.
+TEST_F(MenuBarControllerTest, TheTrayIconStandsOutOnDarkAndLightPanelsAndTheMenuFollows) {
+    controller.install();
+    struct Case {
+        const char* panel;
+        QColor background;
+        bool dark; // the desktop's appearance
+    };
+    const Case cases[] = {
+        {"black bar (swaybar, GNOME)", QColor(0x000000), true},
+        {"Breeze Dark panel", QColor(0x2A2E32), true},
+        {"dark grey panel", QColor(0x3D3D3D), true},
+        {"white panel", QColor(0xFFFFFF), false},
+        {"Breeze panel", QColor(0xEFF0F1), false},
+        {"light grey panel", QColor(0xDEDDDA), false},
+    };
+    for (const auto& c : cases) {
+        controller.applyAppearance(c.dark);
+        const QIcon icon = controller.statusItem()->icon();
+        // Trays that recolour symbolic icons look this name up in the installed theme instead.
+        EXPECT_EQ(icon.name(), "org.pellam.Pellam-symbolic") << c.panel;
+
+        std::vector<std::pair<std::string, QImage>> shown;
+        for (const QSize& size : icon.availableSizes()) {
+            QImage slot(size, QImage::Format_RGB32);
+            slot.fill(c.background);
+            QPainter painter(&slot);
+            painter.drawPixmap(0, 0, icon.pixmap(size));
+            painter.end();
+            shown.emplace_back("pixmap " + std::to_string(size.width()), slot);
+        }
+        for (const qreal scale : {1.0, 1.5, 2.0}) {
+            QImage slot(QSize(22, 22) * scale, QImage::Format_RGB32);
+            slot.setDevicePixelRatio(scale);
+            slot.fill(c.background);
+            QPainter painter(&slot);
+            icon.paint(&painter, QRect(0, 0, 22, 22));
+            painter.end();
+            shown.emplace_back("painted at " + std::to_string(scale), slot);
+        }
+        for (const auto& [how, slot] : shown) {
+            // The card's frame reads as a graphic must (3:1 or more) all the way round, not a pixel here
+            // and there: at least its height's worth of pixels on each side.
+            EXPECT_GE(pixelsStandingOut(slot, c.background, 3.0), 2 * slot.height())
+                << c.panel << ", " << how;
+            EXPECT_GE(pixelsStandingOut(slot, c.background, 4.5), slot.height() / 2)
+                << c.panel << ", " << how;
+        }
+
+        // The menu, where the tray shows Qt's own, reads in the same appearance.
+        const QPalette menu = controller.menu()->palette();
+        const QColor surface = menu.color(QPalette::Window);
+        EXPECT_EQ(surface.lightnessF() < 0.5, c.dark) << c.panel;
+        for (const auto group : {QPalette::Active, QPalette::Disabled}) {
+            EXPECT_GE(contrast(menu.color(group, QPalette::WindowText), surface), 4.5) << c.panel << group;
+            EXPECT_GE(contrast(menu.color(group, QPalette::Text), surface), 4.5) << c.panel << group;
+        }
+        EXPECT_GE(contrast(menu.color(QPalette::HighlightedText), menu.color(QPalette::Highlight)), 4.5);
+    }
 }
 
 // Alpha of the icon's pixel, 0..255.
