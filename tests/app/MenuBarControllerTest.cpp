@@ -355,12 +355,12 @@ TEST_F(MenuBarControllerTest, TheTrayIconStandsOutOnDarkAndLightPanelsAndTheMenu
         bool dark; // the desktop's appearance
     };
     const Case cases[] = {
-        {"black bar (swaybar, GNOME)", QColor(0x000000), true},
-        {"Breeze Dark panel", QColor(0x2A2E32), true},
-        {"dark grey panel", QColor(0x3D3D3D), true},
-        {"white panel", QColor(0xFFFFFF), false},
-        {"Breeze panel", QColor(0xEFF0F1), false},
-        {"light grey panel", QColor(0xDEDDDA), false},
+        {"black bar", QColor(QRgb(0x000000)), true},
+        {"Breeze Dark panel", QColor(QRgb(0x2A2E32)), true},
+        {"dark grey panel", QColor(QRgb(0x3D3D3D)), true},
+        {"white panel", QColor(QRgb(0xFFFFFF)), false},
+        {"Breeze panel", QColor(QRgb(0xEFF0F1)), false},
+        {"light grey panel", QColor(QRgb(0xDEDDDA)), false},
     };
     for (const auto& c : cases) {
         controller.applyAppearance(c.dark);
@@ -387,12 +387,11 @@ TEST_F(MenuBarControllerTest, TheTrayIconStandsOutOnDarkAndLightPanelsAndTheMenu
             shown.emplace_back("painted at " + std::to_string(scale), slot);
         }
         for (const auto& [how, slot] : shown) {
-            // The card's frame reads as a graphic must (3:1 or more) all the way round, not a pixel here
-            // and there: at least its height's worth of pixels on each side.
+            // The card reads as a graphic must (3:1 or more) all the way round, not a pixel here and
+            // there, and much of it as text must (4.5:1).
             EXPECT_GE(pixelsStandingOut(slot, c.background, 3.0), 2 * slot.height())
                 << c.panel << ", " << how;
-            EXPECT_GE(pixelsStandingOut(slot, c.background, 4.5), slot.height() / 2)
-                << c.panel << ", " << how;
+            EXPECT_GE(pixelsStandingOut(slot, c.background, 4.5), slot.height()) << c.panel << ", " << how;
         }
 
         // The menu, where the tray shows Qt's own, reads in the same appearance.
