@@ -7,12 +7,11 @@
 #include <QUrl>
 
 #include "LocalizedText.h"
+#include "lume/LumeButton.h"
+#include "lume/LumeLabel.h"
 #include "update/UpdateOutcome.h"
 
 namespace pellam {
-
-class LumeButton;
-class LumeLabel;
 
 // The small window that says what an update check found: a message, a line under it, a button for the
 // release notes when there are some, and OK, drawn with the controls of the other windows (a focus ring
