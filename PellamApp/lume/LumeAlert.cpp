@@ -6,6 +6,7 @@
 #include "DesktopPreferences.h"
 #include "Lume.h"
 #include "LumeButton.h"
+#include "LumeCloseKeys.h"
 #include "LumeColor.h"
 #include "LumeLabel.h"
 
@@ -15,7 +16,10 @@ LumeAlert::LumeAlert(const QString& title, const QString& message, const QString
                      const QString& confirm, QWidget* parent)
     : QDialog(parent), cancel_(new LumeButton(cancel, LumeButton::Kind::secondary, this)),
       confirm_(new LumeButton(confirm, LumeButton::Kind::destructive, this)) {
-    setWindowTitle(title);
+    // Window managers cut a long title: the window is named by the action, and the question is asked
+    // in full inside.
+    setWindowTitle(confirm);
+    setAccessibleName(title);
     setWindowModality(Qt::WindowModal);
     setFixedWidth(width);
     setAutoFillBackground(true);
@@ -44,6 +48,7 @@ LumeAlert::LumeAlert(const QString& title, const QString& message, const QString
     cancel_->setDefault(true);
     connect(cancel_, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(confirm_, &QAbstractButton::clicked, this, &QDialog::accept);
+    LumeCloseKeys::install(*this);
     applyPalette();
     connect(&DesktopPreferences::shared(), &DesktopPreferences::changed, this, &LumeAlert::applyPalette);
 }

@@ -8,6 +8,7 @@ class LumeButton;
 
 // A confirmation before something that cannot be undone: a title, a message, the safe choice as the
 // default button (Enter and Escape take it) and the destructive one beside it. Accepted means confirmed.
+// The title is the question asked inside; the window is named by the destructive action.
 class LumeAlert : public QDialog {
     Q_OBJECT
 

@@ -72,7 +72,7 @@ QVBoxLayout* group() {
     return layout;
 }
 
-// The trigger key as its key cap shows it (Ctrl, Alt, Super, Fn), from the key cap tables.
+// The trigger key as its key cap shows it (Ctrl, Alt, Super), from the key cap tables.
 std::string capLabel(TriggerModifier modifier) {
     switch (modifier.value) {
     case TriggerModifier::command:
@@ -81,8 +81,6 @@ std::string capLabel(TriggerModifier modifier) {
         return L10n::string("\u2325");
     case TriggerModifier::control:
         return L10n::string("\u2303");
-    case TriggerModifier::globe:
-        return L10n::string("fn");
     }
     return {};
 }

@@ -1,9 +1,5 @@
 #include "SettingsView.h"
 
-#include <array>
-#include <charconv>
-#include <cmath>
-
 #include <QEvent>
 #include <QVBoxLayout>
 
@@ -12,6 +8,7 @@
 #include "SettingsFooter.h"
 #include "SettingsPrivacyCard.h"
 #include "SettingsWeekCard.h"
+#include "TimeFormat.h"
 #include "platform/Accessibility.h"
 
 namespace pellam {
@@ -56,15 +53,7 @@ bool SettingsView::event(QEvent* event) {
 }
 
 std::string SettingsView::holdDelayLabel(double seconds) {
-    // std::round rounds halves away from zero; to_chars writes the shortest form in any locale, which for a
-    // value in hundredths is what %g writes.
-    const double rounded = std::round(seconds * 100) / 100;
-    std::array<char, 32> digits{};
-    const auto [end, error] =
-        std::to_chars(digits.data(), digits.data() + digits.size(), rounded, std::chars_format::general);
-    if (error != std::errc())
-        return "s";
-    return std::string(digits.data(), end) + "s";
+    return TimeFormat::delay(seconds);
 }
 
 } // namespace pellam

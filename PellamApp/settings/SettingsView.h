@@ -62,7 +62,8 @@ public:
     void refresh();
 
     // A hold delay as the settings show it: rounded to hundredths, halves away from zero, in its shortest
-    // decimal form, then "s" (0.25 gives "0.25s", 0.3 "0.3s", 1 "1s").
+    // decimal form, written as the interface language writes seconds (0.25 gives "0.25s", "0,25 s" in
+    // German).
     static std::string holdDelayLabel(double seconds);
 
     SettingsAccessCard* accessCard() const { return access_; }

@@ -13,6 +13,7 @@
 #include "language/LocalizedRoot.h"
 #include "lume/DesktopPreferences.h"
 #include "lume/Lume.h"
+#include "lume/LumeCloseKeys.h"
 #include "lume/LumeColor.h"
 
 namespace pellam {
@@ -22,6 +23,7 @@ PanelWindow::PanelWindow(const QString& title, LanguageSelection* language, Buil
                            Qt::WindowCloseButtonHint),
       scroll_(new QScrollArea(this)) {
     setWindowTitle(title);
+    LumeCloseKeys::install(*this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll_);

@@ -27,8 +27,6 @@ std::string_view TriggerModifier::rawValue() const {
         return "option";
     case control:
         return "control";
-    case globe:
-        return "globe";
     }
     return "command";
 }
@@ -42,8 +40,6 @@ std::string TriggerModifier::name() const {
         return L10n::string("Option");
     case control:
         return L10n::string("Control");
-    case globe:
-        return L10n::string("Globe");
     }
     return {};
 }
@@ -56,8 +52,6 @@ std::uint64_t TriggerModifier::flag() const {
         return platform::ModifierFlag::option;
     case control:
         return platform::ModifierFlag::control;
-    case globe:
-        return platform::ModifierFlag::function;
     }
     return 0;
 }

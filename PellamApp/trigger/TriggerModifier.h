@@ -11,17 +11,19 @@
 
 namespace pellam {
 
-// The key whose hold brings up the sheet.
+// The key whose hold brings up the sheet: only keys whose presses reach programs here. Fn ("globe") is
+// handled by the keyboard itself on Linux and never arrives, so it is no choice.
 class TriggerModifier {
 public:
-    enum Case { command, option, control, globe };
+    enum Case { command, option, control };
 
     constexpr TriggerModifier(Case value) : value(value) {}
 
     // In settings-picker order.
-    static constexpr std::array<Case, 4> allCases{command, option, control, globe};
+    static constexpr std::array<Case, 3> allCases{command, option, control};
     // The stored choice under "triggerModifier"; absent or unknown gives control (Super alone opens
-    // the launcher of most Linux desktops, so it makes a poor default trigger).
+    // the launcher of most Linux desktops, so it makes a poor default trigger). A stored "globe" is
+    // unknown here too.
     static TriggerModifier current(const platform::SettingsStore& settings);
     static std::optional<TriggerModifier> fromRawValue(std::string_view raw);
 

@@ -1,11 +1,15 @@
 #include "UpdateWindow.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "L10n.h"
+#include "lume/DesktopPreferences.h"
+#include "lume/Lume.h"
+#include "lume/LumeButton.h"
+#include "lume/LumeCloseKeys.h"
+#include "lume/LumeColor.h"
+#include "lume/LumeLabel.h"
 
 namespace pellam {
 namespace {
@@ -24,42 +28,46 @@ bool isHttps(const QUrl& url) {
 } // namespace
 
 UpdateWindow::UpdateWindow(std::string currentVersion, OpenUrl openUrl)
-    : currentVersion_(std::move(currentVersion)), openUrl_(std::move(openUrl)), message_(new QLabel(this)),
-      detail_(new QLabel(this)), notesLink_(new QPushButton(this)), ok_(new QPushButton(this)) {
-    setMinimumWidth(360);
-
-    QFont bold = message_->font();
-    bold.setBold(true);
-    message_->setFont(bold);
+    : currentVersion_(std::move(currentVersion)), openUrl_(std::move(openUrl)),
+      message_(new LumeLabel({}, {13, LumeFont::Weight::semibold, Lume::inkPrimary}, this)),
+      detail_(new LumeLabel({}, {11.5, LumeFont::Weight::regular, Lume::inkSecondary}, this)),
+      notesLink_(new LumeButton({}, LumeButton::Kind::secondary, this)),
+      ok_(new LumeButton({}, LumeButton::Kind::primary, this)) {
+    setFixedWidth(width);
+    setAutoFillBackground(true);
     message_->setWordWrap(true);
     message_->setTextFormat(Qt::PlainText);
     detail_->setWordWrap(true);
     detail_->setTextFormat(Qt::PlainText);
 
-    // A link in looks, a button underneath: reachable with Tab, pressed with Space, named for screen readers.
-    notesLink_->setFlat(true);
-    notesLink_->setCursor(Qt::PointingHandCursor);
+    // Reachable with Tab, pressed with Space, named for screen readers; Enter stays with OK.
     notesLink_->setAutoDefault(false);
-    QPalette linkColors = notesLink_->palette();
-    linkColors.setColor(QPalette::ButtonText, linkColors.color(QPalette::Link));
-    notesLink_->setPalette(linkColors);
-    QFont underlined = notesLink_->font();
-    underlined.setUnderline(true);
-    notesLink_->setFont(underlined);
     connect(notesLink_, &QPushButton::clicked, this, [this] { openNotes(); });
-
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    LumeCloseKeys::install(*this);
 
     auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(2); // the buttons keep 3 points each for their focus rings
     buttons->addWidget(notesLink_);
-    buttons->addStretch();
+    buttons->addStretch(1);
     buttons->addWidget(ok_);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 17);
+    layout->setSpacing(8);
     layout->addWidget(message_);
     layout->addWidget(detail_);
     layout->addSpacing(8);
     layout->addLayout(buttons);
+
+    applyPalette();
+    connect(&DesktopPreferences::shared(), &DesktopPreferences::changed, this, &UpdateWindow::applyPalette);
+}
+
+void UpdateWindow::applyPalette() {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, toQColor(Lume::content.resolved()));
+    setPalette(palette);
 }
 
 LocalizedText UpdateWindow::reason(Kind kind) {
@@ -115,7 +123,9 @@ void UpdateWindow::present(const QString& message, const QString& detail, const 
     notesLink_->setAccessibleDescription(notes_.toDisplayString());
     notesLink_->setVisible(!notes_.isEmpty());
     ok_->setText(localized("OK"));
-    adjustSize();
+    // A window's layout is not asked for the height its wrapped texts need at its width: ask it here.
+    layout()->invalidate();
+    setFixedHeight(heightForWidth(width));
     show();
     raise();
     activateWindow();

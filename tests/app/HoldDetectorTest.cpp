@@ -165,8 +165,6 @@ TEST_F(HoldDetectorTest, Gestures) {
         {"shift while showing", control, hold, {F(ctrl), fire, F(ctrl | shift)}, {1, 1, true, true}},
         {"shift alone releases", command, hold, {F(cmd), F(shift), fire}, idle},
         {"fn with command", command, hold, {F(cmd), F(cmd | fn), fire}, shown},
-        {"command with globe", TriggerModifier::globe, hold, {F(fn), F(fn | cmd), fire}, canceledHeld},
-        {"globe alone", TriggerModifier::globe, hold, {F(fn), fire}, shown},
         {"command with control", control, hold, {F(ctrl), F(ctrl | cmd), fire}, canceledHeld},
         {"control with option", TriggerModifier::option, hold, {F(opt | ctrl), fire}, canceledHeld},
         {"input without the trigger", command, hold, {F(opt), key, press, lift, scroll, F(0), fire}, idle},

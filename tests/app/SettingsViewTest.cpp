@@ -214,14 +214,6 @@ TEST_F(SettingsViewTest, TheAccessCardShowsOnlyWhileAccessIsMissing) {
     EXPECT_LT(view().weekCard()->y(), view().behaviorCard()->y());
 }
 
-TEST_F(SettingsViewTest, HoldDelayLabelRoundsToHundredthsInItsShortestForm) {
-    const std::pair<double, const char*> cases[] = {
-        {0.25, "0.25s"}, {0.3, "0.3s"}, {1, "1s"}, {0.1 + 4 * 0.05, "0.3s"}, {0.125, "0.13s"}, {1.5, "1.5s"},
-    };
-    for (const auto& [seconds, label] : cases)
-        EXPECT_EQ(SettingsView::holdDelayLabel(seconds), label) << seconds;
-}
-
 TEST_F(SettingsViewTest, TheHoldDelayIsWrittenWhenTheDragEndsAndAtOnceFromTheKeyboard) {
     open();
     LumeSlider& slider = *behavior().delaySlider();
@@ -344,7 +336,12 @@ TEST_F(SettingsViewTest, ForgetEverythingAsksFirstAndCancellingKeepsEverything) 
     for (const int key : {Qt::Key_Escape, Qt::Key_Return}) {
         privacy.forgetButton()->click();
         ASSERT_NE(privacy.alert(), nullptr);
-        EXPECT_EQ(privacy.alert()->windowTitle(), "Forget everything Pellam has observed?");
+        EXPECT_EQ(privacy.alert()->windowTitle(), "Forget Everything")
+            << "a title the window manager need not cut";
+        const auto heading = privacy.alert()->findChildren<LumeLabel*>().value(0);
+        ASSERT_NE(heading, nullptr);
+        EXPECT_EQ(heading->text(), "Forget everything Pellam has observed?")
+            << "the question is asked inside";
         press(*privacy.alert()->cancelButton(), key); // Cancel has the focus, and Escape is its too
         ASSERT_TRUE(test::waitUntil([&] { return privacy.alert() == nullptr; }, 2));
         EXPECT_EQ(forgets, 0) << key;
@@ -414,6 +411,37 @@ TEST_F(SettingsViewTest, ChoosingALanguageBuildsTheTextsAgainInIt) {
     EXPECT_TRUE(shows("Strg gedrückt halten, um Tastenkürzel zu sehen"));
     EXPECT_EQ(behavior().positionPicker()->currentText(), "Bildschirmmitte");
     EXPECT_EQ(behavior().triggerPicker()->currentText(), "Strg");
+    EXPECT_EQ(behavior().delayLabel()->text(), "0,25\u00A0s")
+        << "a decimal comma and a space before the unit";
+}
+
+TEST_F(SettingsViewTest, TheTriggerPickerOffersOnlyKeysThatReachPrograms) {
+    // Fn is handled by the keyboard and never arrives: not offered, and a stored choice of it gives the
+    // default, so the sheet can still be opened.
+    settings.set("triggerModifier", std::string("globe"));
+    open();
+    QComboBox& picker = *behavior().triggerPicker();
+    std::vector<std::string> items;
+    for (int i = 0; i < picker.count(); ++i)
+        items.push_back(picker.itemText(i).toStdString());
+    EXPECT_EQ(items, (std::vector<std::string>{"Super", "Alt", "Control"}));
+    EXPECT_EQ(picker.currentText(), "Control");
+    EXPECT_TRUE(shows("Hold Control alone to show shortcuts."));
+}
+
+TEST_F(SettingsViewTest, EscapeAndCtrlWCloseTheWindow) {
+    const std::pair<int, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Escape, Qt::NoModifier},
+                                                          {Qt::Key_W, Qt::ControlModifier}};
+    for (const auto& [key, modifiers] : keys) {
+        PanelWindow& shown = open();
+        shown.activateWindow();
+        ASSERT_TRUE(test::waitUntil([&] { return shown.isActiveWindow(); }));
+        // Pressed on the control that has the focus, as a user would.
+        behavior().delaySlider()->setFocus(Qt::TabFocusReason);
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(behavior().delaySlider(), &down);
+        EXPECT_FALSE(shown.isVisible()) << key;
+    }
 }
 
 } // namespace

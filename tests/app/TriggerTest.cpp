@@ -17,11 +17,12 @@ TEST(TriggerTest, StoredChoicesAndTheirFallbacks) {
         std::optional<platform::SettingsStore::Value> stored;
         TriggerModifier expected;
     };
-    // Anything unreadable falls back to Control: Super alone opens the desktop's launcher.
+    // Anything unreadable falls back to Control: Super alone opens the desktop's launcher. Fn ("globe")
+    // never reaches programs here, so a stored choice of it falls back too.
     const Case modifiers[] = {
         {std::nullopt, TriggerModifier::control},         {std::string("command"), TriggerModifier::command},
         {std::string("option"), TriggerModifier::option}, {std::string("control"), TriggerModifier::control},
-        {std::string("globe"), TriggerModifier::globe},   {std::string("Command"), TriggerModifier::control},
+        {std::string("globe"), TriggerModifier::control}, {std::string("Command"), TriggerModifier::control},
         {std::string(""), TriggerModifier::control},      {1.0, TriggerModifier::control},
     };
     for (std::size_t i = 0; i < std::size(modifiers); ++i) {
@@ -55,6 +56,7 @@ TEST(TriggerTest, RawValuesRoundTrip) {
         EXPECT_EQ(TriggerMode::fromRawValue(TriggerMode(value).identifier()), TriggerMode(value));
     }
     EXPECT_FALSE(TriggerModifier::fromRawValue("fn"));
+    EXPECT_FALSE(TriggerModifier::fromRawValue("globe"));
     EXPECT_FALSE(TriggerMode::fromRawValue("Hold"));
 }
 
@@ -64,7 +66,6 @@ TEST(TriggerTest, FlagsAndOtherModifiers) {
         {TriggerModifier::command, 0x100000, {0x80000, 0x40000}},
         {TriggerModifier::option, 0x80000, {0x100000, 0x40000}},
         {TriggerModifier::control, 0x40000, {0x100000, 0x80000}},
-        {TriggerModifier::globe, 0x800000, {0x100000, 0x80000, 0x40000}},
     };
     for (const auto& [modifier, flag, others] : cases) {
         EXPECT_EQ(modifier.flag(), flag) << modifier.rawValue();
@@ -82,7 +83,6 @@ TEST_F(TriggerTextTest, NamesAndHintsUseTheDesktopsWords) {
         {"en", TriggerModifier::command, "Super", "Hold Super to see shortcuts"},
         {"en", TriggerModifier::option, "Alt", "Hold Alt to see shortcuts"},
         {"en", TriggerModifier::control, "Control", "Hold Control to see shortcuts"},
-        {"en", TriggerModifier::globe, "Fn", "Hold Fn to see shortcuts"},
         {"de", TriggerModifier::control, "Strg", "Strg gedrückt halten, um Tastenkürzel zu sehen"},
     };
     for (const auto& [language, modifier, name, hint] : cases) {

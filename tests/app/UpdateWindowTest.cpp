@@ -6,9 +6,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QPushButton>
 
+#include "desktop/support/EventLoop.h"
+#include "lume/LumeButton.h"
+#include "lume/LumeLabel.h"
 #include "support/ShippedTables.h"
 
 namespace pellam {
@@ -16,9 +17,9 @@ namespace {
 
 using Kind = UpdateOutcome::Failure::Kind;
 
-void press(QWidget& widget, Qt::Key key) {
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+void press(QWidget& widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent down(QEvent::KeyPress, key, modifiers);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers);
     QApplication::sendEvent(&widget, &down);
     QApplication::sendEvent(&widget, &up);
 }
@@ -80,10 +81,38 @@ TEST_F(UpdateWindowTest, WorksFromTheKeyboard) {
     press(window, Qt::Key_Return); // OK is the default button
     EXPECT_FALSE(window.isVisible());
 
-    window.showOutcome(UpdateOutcome::UpToDate{"1.4.0"});
-    ASSERT_TRUE(window.isVisible());
-    press(window, Qt::Key_Escape);
-    EXPECT_FALSE(window.isVisible());
+    // Escape and Ctrl+W close it, wherever the focus is.
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Escape, Qt::KeyboardModifiers()},
+                                         std::pair{Qt::Key_W, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+        window.showOutcome(UpdateOutcome::UpToDate{"1.4.0"});
+        window.activateWindow();
+        ASSERT_TRUE(test::waitUntil([&] { return window.isActiveWindow(); }));
+        press(window.okButton(), key, modifiers);
+        EXPECT_FALSE(window.isVisible()) << key;
+    }
+}
+
+TEST_F(UpdateWindowTest, ItsButtonsAreTheOtherWindowsButtonsAndShowWhereTheKeyboardIs) {
+    window.showOutcome(UpdateOutcome::Available{"1.5", std::nullopt, QUrl("https://pellam.org/notes")});
+    window.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return window.isActiveWindow(); }));
+    EXPECT_EQ(window.okButton().kind(), LumeButton::Kind::primary);
+    EXPECT_EQ(window.notesLink().kind(), LumeButton::Kind::secondary);
+    ASSERT_TRUE(window.okButton().hasFocus());
+
+    press(window.okButton(), Qt::Key_Tab);
+    ASSERT_TRUE(window.notesLink().hasFocus());
+    EXPECT_TRUE(window.notesLink().state().focused) << "the focus ring shows";
+    EXPECT_FALSE(window.okButton().state().focused);
+    press(window.notesLink(), Qt::Key_Tab);
+    EXPECT_TRUE(window.okButton().state().focused);
+
+    // A long message wraps, and the window is as tall as its lines need.
+    window.showOutcome(UpdateOutcome::Failure{Kind::insecureConnection, "handshake"});
+    const LumeLabel& message = window.message();
+    EXPECT_GE(message.height(), message.heightForWidth(message.width()));
+    EXPECT_GT(message.heightForWidth(message.width()), message.heightForWidth(10000))
+        << "on more than one line";
 }
 
 } // namespace

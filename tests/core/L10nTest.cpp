@@ -167,7 +167,7 @@ TEST(ShippedTranslationsTest, TheShippedGermanTableIsUsed) {
     const Bundle bundle(PELLAM_RESOURCES_DIR);
     L10n::setBundleProvider([bundle] { return bundle; });
     L10n::setSelectedIdentifier([] { return std::optional<std::string>("de"); });
-    EXPECT_EQ(L10n::string(LocalizedText("%@m %@s", {"5", "07"})), "5 Min. 07 Sek.");
+    EXPECT_EQ(L10n::string(LocalizedText("%@m %@s", {"5", "07"})), "5\u00A0min 07\u00A0s");
     L10n::resetForTesting();
 }
 

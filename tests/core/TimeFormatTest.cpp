@@ -1,12 +1,14 @@
 #include "TimeFormat.h"
 
 #include "L10n.h"
+#include "support/ShippedTables.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace pellam {
 namespace {
@@ -61,6 +63,39 @@ TEST_F(TimeFormatTest, ATranslationMayMoveTheValuesAndKeepsThePadding) {
     EXPECT_EQ(TimeFormat::duration(7), "7 Sek.");
     EXPECT_EQ(TimeFormat::duration(307), "07 Sek. nach 5 Min.");
     EXPECT_EQ(TimeFormat::duration(3900), "1:05 Std.");
+}
+
+TEST_F(TimeFormatTest, TheHoldDelayRoundsToHundredthsInItsShortestForm) {
+    const std::pair<double, const char*> cases[] = {
+        {0.25, "0.25s"}, {0.3, "0.3s"}, {1, "1s"}, {0.1 + 4 * 0.05, "0.3s"}, {0.125, "0.13s"}, {1.5, "1.5s"},
+    };
+    for (const auto& [seconds, label] : cases) {
+        EXPECT_EQ(TimeFormat::delay(seconds), label) << seconds;
+    }
+}
+
+// Each shipped language writes its own decimal sign, grouping and units, with the space (a no-break one in
+// German and French) its typography puts before a unit.
+TEST(ShippedTimeFormatTest, NumbersAndUnitsAreWrittenTheLanguagesWay) {
+    test::ShippedTables tables;
+    const std::tuple<const char*, const char*, const char*, const char*> cases[] = {
+        // language, delay(0.25), duration(42), duration(1234 h 5 min)
+        {"en", "0.25s", "42s", "1,234h 05m"},
+        {"de", "0,25\u00A0s", "42\u00A0s", "1.234\u00A0h 05\u00A0min"},
+        {"fr", "0,25\u00A0s", "42\u00A0s", "1\u202F234\u00A0h 05\u00A0min"},
+        {"es", "0,25 s", "42 s", "1234 h 05 min"}, // Spanish groups from five digits on
+        {"ja", "0.25\u79D2", "42\u79D2", "1,234\u6642\u959305\u5206"},
+        {"zh-Hans", "0.25\u79D2", "42\u79D2", "1,234\u5C0F\u65F605\u5206"},
+    };
+    for (const auto& [language, delay, seconds, hours] : cases) {
+        tables.use(language);
+        EXPECT_EQ(TimeFormat::delay(0.25), delay) << language;
+        EXPECT_EQ(TimeFormat::duration(42), seconds) << language;
+        EXPECT_EQ(TimeFormat::duration(1234 * 3600 + 5 * 60 + 9), hours) << language;
+    }
+    tables.use("de");
+    EXPECT_EQ(TimeFormat::delay(1), "1\u00A0s");
+    EXPECT_EQ(TimeFormat::delay(1.5), "1,5\u00A0s");
 }
 
 } // namespace
