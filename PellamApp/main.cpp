@@ -26,6 +26,7 @@
 #include "platform/linux/XInputSource.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 #include "platform/linux/XkbKeymapLayout.h"
+#include "shell/CommandLine.h"
 #include "shell/Pellam.h"
 #include "shell/TerminationSignals.h"
 
@@ -120,10 +121,22 @@ struct SessionBackends {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Before anything needs a display: a package tool or a terminal without one asks this too.
-    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    // Before anything needs a display: a package tool or a terminal without one asks this too, and a
+    // request that cannot be read starts nothing (no tray, no message to a copy already running).
+    const auto commandLine = pellam::CommandLine::parse(std::vector<std::string>(argv, argv + argc));
+    switch (commandLine.mode) {
+    case pellam::CommandLine::Mode::help:
+        std::cout << pellam::CommandLine::usage();
+        return 0;
+    case pellam::CommandLine::Mode::version:
         std::cout << "pellam " << PELLAM_VERSION << '\n';
         return 0;
+    case pellam::CommandLine::Mode::invalid:
+        std::cerr << "pellam: " << commandLine.problem << "\n\n" << pellam::CommandLine::usage();
+        return 2;
+    case pellam::CommandLine::Mode::tray:
+    case pellam::CommandLine::Mode::preview:
+        break;
     }
     pellam::TerminationSignals::block();
     // The journal, unless PELLAM_LOG=stderr asks for the terminal (the log's default).
@@ -176,10 +189,9 @@ int main(int argc, char** argv) {
         },
     });
 
-    const std::vector<std::string> arguments(argv, argv + argc);
     const int status =
-        pellam::Pellam::main(arguments, {accessibility, *backends.input, *backends.workspace,
-                                         *backends.keyboardLayout, settings, shortcutsWindows});
+        pellam::Pellam::main(commandLine, {accessibility, *backends.input, *backends.workspace,
+                                           *backends.keyboardLayout, settings, shortcutsWindows});
     pellam::LanguageSelection::setShared(nullptr);
     return status;
 }

@@ -1,8 +1,30 @@
 #include "MenuScraper.h"
 
 #include "KeyCombo.h"
+#include "Normalize.h"
 
 namespace pellam {
+
+namespace {
+
+// The title as shown and stored: some applications pad their items' names with spaces. None when it is
+// missing or nothing but white space.
+std::optional<std::string> shownTitle(const AXElement& element) {
+    auto title = element.title();
+    if (!title) {
+        return std::nullopt;
+    }
+    const auto kept = Normalize::trimmed(*title);
+    if (kept.empty()) {
+        return std::nullopt;
+    }
+    if (kept.size() != title->size()) {
+        title = std::string(kept);
+    }
+    return title;
+}
+
+} // namespace
 
 struct MenuScraper::Walk {
     const std::string* menuName;
@@ -39,8 +61,8 @@ MenuScraper::Result MenuScraper::scrape(std::int32_t pid) const {
     // Index 0 is the system menu, never read.
     for (std::size_t i = 1; i < topItems.size(); ++i) {
         const AXElement& top = topItems[i];
-        const auto title = top.title();
-        if (!title || title->empty()) {
+        const auto title = shownTitle(top);
+        if (!title) {
             continue;
         }
         const auto menus = top.children();
@@ -68,8 +90,8 @@ void MenuScraper::walk(const AXElement& menu, int depth, Walk& state) const {
         if (++result.visited >= maxItems || now_() >= state.deadline) {
             return;
         }
-        auto title = item.title();
-        if (!title || title->empty()) {
+        auto title = shownTitle(item);
+        if (!title) {
             continue; // separators and unreadable items, with whatever submenu they have
         }
         auto combo = KeyCombo::make(

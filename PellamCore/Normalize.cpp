@@ -368,6 +368,33 @@ std::string Normalize::command(std::string_view text) {
     return Utf8::isAscii(text) ? detail::normalizeCommandAscii(text) : detail::normalizeCommandUnicode(text);
 }
 
+std::string_view Normalize::trimmed(std::string_view text) {
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        return text; // beyond what ICU's macros index; no title is this long
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    // An ill-formed sequence decodes as a negative value: not white space, so it ends the trim.
+    std::int32_t begin = 0;
+    while (begin < length) {
+        std::int32_t next = begin;
+        UChar32 c;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !u_isUWhiteSpace(c))
+            break;
+        begin = next;
+    }
+    std::int32_t end = length;
+    while (end > begin) {
+        std::int32_t previous = end;
+        UChar32 c;
+        U8_PREV(bytes, begin, previous, c);
+        if (c < 0 || !u_isUWhiteSpace(c))
+            break;
+        end = previous;
+    }
+    return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+}
+
 bool Normalize::isPlausibleCommand(std::string_view text) {
     constexpr std::int32_t minimum = 2;
     constexpr std::int32_t maximum = 60;

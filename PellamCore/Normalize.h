@@ -10,6 +10,9 @@ namespace pellam {
 class Normalize {
 public:
     static std::string command(std::string_view text);
+    // The text without the white space around it (Unicode's White_Space: also no-break and ideographic
+    // spaces), as a title is shown and stored.
+    static std::string_view trimmed(std::string_view text);
     // 2 to 60 user-perceived characters.
     static bool isPlausibleCommand(std::string_view text);
 };

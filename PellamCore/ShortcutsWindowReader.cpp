@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Normalize.h"
+
 namespace pellam {
 
 ShortcutsWindowReader::ShortcutsWindowReader(platform::ShortcutsWindows& windows) : windows_(&windows) {}
@@ -29,14 +31,16 @@ std::vector<MenuCommand>
 ShortcutsWindowReader::commands(const std::vector<platform::ShortcutsWindows::Group>& groups) {
     std::vector<MenuCommand> commands;
     for (const auto& group : groups) {
+        const std::string menu(Normalize::trimmed(group.title));
         for (const auto& shortcut : group.shortcuts) {
-            if (shortcut.title.empty()) {
+            const auto title = Normalize::trimmed(shortcut.title);
+            if (title.empty()) {
                 continue;
             }
             auto combo =
                 KeyCombo::make(shortcut.character, shortcut.virtualKey, std::nullopt, shortcut.modifiers);
             if (combo) {
-                commands.emplace_back(group.title, shortcut.title, std::move(*combo));
+                commands.emplace_back(menu, std::string(title), std::move(*combo));
             }
         }
     }

@@ -8,7 +8,8 @@
 namespace pellam {
 
 // What the arguments after "--preview" ask for. Arguments not beginning with "--" are positional and
-// keep their order; "--all" may stand anywhere; every other "--" argument is ignored.
+// keep their order; "--all" may stand anywhere; every other "--" argument is ignored (CommandLine refuses
+// them before).
 struct PreviewOptions {
     static constexpr std::string_view defaultDirectory = "/tmp/pellam-preview";
 

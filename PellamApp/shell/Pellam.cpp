@@ -1,6 +1,5 @@
 #include "Pellam.h"
 
-#include <algorithm>
 #include <chrono>
 #include <iostream>
 
@@ -19,24 +18,13 @@
 
 namespace pellam {
 
-std::optional<std::vector<std::string>> Pellam::previewArguments(const std::vector<std::string>& arguments) {
-    if (arguments.size() < 2) {
-        return std::nullopt;
-    }
-    const auto flag = std::find(arguments.begin() + 1, arguments.end(), "--preview");
-    if (flag == arguments.end()) {
-        return std::nullopt;
-    }
-    return std::vector<std::string>(flag + 1, arguments.end());
-}
-
-int Pellam::main(const std::vector<std::string>& arguments, PlatformServices platform) {
+int Pellam::main(const CommandLine& commandLine, PlatformServices platform) {
     // A tray application: closing a window never ends it, and it has no window of its own in the
     // task bar.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    if (const auto preview = previewArguments(arguments)) {
-        return Preview::run(*preview, platform);
+    if (commandLine.mode == CommandLine::Mode::preview) {
+        return Preview::run(commandLine.previewArguments, platform);
     }
 
     // One tray program per session: a second start shows the running one's settings and ends before it

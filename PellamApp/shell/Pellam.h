@@ -1,9 +1,6 @@
 #pragma once
 
-#include <optional>
-#include <string>
-#include <vector>
-
+#include "CommandLine.h"
 #include "PlatformServices.h"
 
 namespace pellam {
@@ -14,11 +11,8 @@ class Pellam {
 public:
     static constexpr const char* bundleID = "org.pellam.Pellam";
 
-    // Runs the mode the arguments ask for (the program path first) and returns the exit status.
-    static int main(const std::vector<std::string>& arguments, PlatformServices platform);
-    // The arguments that follow the first exact "--preview" after the program path, when there is one.
-    static std::optional<std::vector<std::string>>
-    previewArguments(const std::vector<std::string>& arguments);
+    // Runs the tray program or the preview, as the command line asks, and returns the exit status.
+    static int main(const CommandLine& commandLine, PlatformServices platform);
 };
 
 } // namespace pellam

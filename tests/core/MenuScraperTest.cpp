@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MenuScraper.h"
+#include "Normalize.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeMenuBuilder.h"
 
@@ -80,6 +81,41 @@ TEST_F(MenuScraperTest, ReadsCommandsInMenuBarOrder) {
     EXPECT_EQ(result.unreadableMenus, (std::vector<std::string>{"Window", "Help"}));
     EXPECT_EQ(result.visited, 11); // 5 File items + 2 in the submenu + 4 Edit items
     EXPECT_FALSE(result.truncated);
+}
+
+TEST_F(MenuScraperTest, TitlesAreKeptWithoutTheWhiteSpaceAroundThem) {
+    struct Case {
+        std::string read;
+        std::optional<std::string> kept; // none: the item is left out, as an untitled one is
+    };
+    const Case cases[] = {
+        {"New Window      ", "New Window"},
+        {"\t Save As…\n", "Save As…"},
+        {"Close  Tab", "Close  Tab"},               // space inside is the application's
+        {"\u00a0Print\u00a0\u3000\u2003", "Print"}, // no-break, ideographic and em spaces
+        {"Zoom\u200b ", "Zoom\u200b"},              // a zero-width space is no white space
+        {"Quit \xff ", "Quit \xff"},                // an ill-formed byte stays and ends the trim
+        {"    ", std::nullopt},
+        {"\u00a0\u3000", std::nullopt},
+    };
+    std::int32_t pid = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.read));
+        ax.addApplication(++pid, M::menuBar({M::topMenu("  File\u00a0", {M::item(c.read, chr("n"))}),
+                                             M::topMenu(" Window ", {})}));
+
+        const auto result = scraper().scrape(pid);
+
+        if (c.kept) {
+            ASSERT_EQ(result.commands.size(), 1u);
+            EXPECT_EQ(result.commands[0].title, *c.kept);
+            EXPECT_EQ(result.commands[0].menu, "File");
+            EXPECT_EQ(result.commands[0].key, Normalize::command(c.read)) << "the key was trimmed already";
+        } else {
+            EXPECT_TRUE(result.commands.empty());
+        }
+        EXPECT_EQ(result.unreadableMenus, (std::vector<std::string>{"Window"}));
+    }
 }
 
 TEST_F(MenuScraperTest, MenuBarWithOnlyTheSystemMenuIsEmptyAndComplete) {

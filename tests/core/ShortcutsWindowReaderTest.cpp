@@ -12,12 +12,13 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using Modifiers = KeyCombo::Modifiers;
 
-TEST(ShortcutsWindowReader, GroupsBecomeMenusAndShortcutsWithoutATitleOrAShownKeyAreLeftOut) {
+TEST(ShortcutsWindowReader, GroupsBecomeMenusTitlesAreTrimmedAndShortcutsWithoutATitleOrAShownKeyAreLeftOut) {
     // Modifier masks as menu items carry them: 0 is Ctrl alone, 8 no modifier, 1 adds Shift.
     const std::vector<ShortcutsWindows::Group> groups = {
-        {"Documents",
-         {{"Save As", "s", std::nullopt, 1},
+        {"Documents\u00a0",
+         {{" Save As  ", "s", std::nullopt, 1},
           {"", "o", std::nullopt, 0},
+          {"\t ", "p", std::nullopt, 0},
           {"Close", std::nullopt, 0x7fff, 0},
           {"Close Document", "w", std::nullopt, 0}}},
         {"", {{"Help", std::nullopt, 122, 8}}}, // F1

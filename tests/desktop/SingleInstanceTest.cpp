@@ -1,5 +1,5 @@
-// One tray Pellam per desktop session: a second start hands over to the running one and ends, and a start
-// right after the running one has ended takes its place.
+// One tray Pellam per desktop session: a second start hands over to the running one and ends (help or a
+// mistyped option hands nothing over), and a start right after the running one has ended takes its place.
 #include <signal.h>
 
 #include <chrono>
@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -33,10 +34,10 @@ class SingleInstanceTest : public testing::Test {
 protected:
     // The program started again beside the running one, with the same home, as the session's autostart or
     // a user would; waited for to its end (timeout ends a start that runs on, with status 124).
-    CommandOutput startAgain() const {
-        const auto out = runCommand("XDG_CONFIG_HOME=" + (home / "config").string() +
-                                    " XDG_DATA_HOME=" + (home / "data").string() +
-                                    " PELLAM_LOG=stderr timeout 30 '" PELLAM_BINARY "' 2>&1");
+    CommandOutput startAgain(const std::string& arguments = "") const {
+        const auto out = runCommand(
+            "XDG_CONFIG_HOME=" + (home / "config").string() + " XDG_DATA_HOME=" + (home / "data").string() +
+            " PELLAM_LOG=stderr timeout 30 '" PELLAM_BINARY "' " + arguments + " 2>&1");
         return out.value_or(CommandOutput{});
     }
 
@@ -70,6 +71,17 @@ TEST_F(SingleInstanceTest, ASecondStartShowsTheRunningOnesSettingsAndEndsWithout
     ASSERT_TRUE(running->waitForLog("Pellam running")) << running->log();
     ASSERT_TRUE(running->waitForLog("shortcuts from")) << running->log();
     ASSERT_FALSE(settingsWindow(running->pid()));
+
+    // Help, or a mistyped option, on a desktop with Pellam running: printed, and nothing handed over.
+    for (const auto& [arguments, status, printed] :
+         {std::tuple{"--help", 0, "Usage: pellam"},
+          std::tuple{"--preveiw", 2, "unknown option '--preveiw'"}}) {
+        const CommandOutput out = startAgain(arguments);
+        EXPECT_EQ(out.status, status) << arguments << ": " << out.output;
+        EXPECT_NE(out.output.find(printed), std::string::npos) << arguments << ": " << out.output;
+    }
+    std::this_thread::sleep_for(1s); // what a handed-over start would have shown by now
+    ASSERT_FALSE(settingsWindow(running->pid())) << running->log();
 
     const CommandOutput second = startAgain();
     EXPECT_EQ(second.status, 0) << second.output;
