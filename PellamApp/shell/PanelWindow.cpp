@@ -72,11 +72,32 @@ void PanelWindow::fit() {
     fitPending_ = false;
     const int width = body_->sizeHint().width();
     const int height = body_->hasHeightForWidth() ? body_->heightForWidth(width) : body_->sizeHint().height();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int room = screen != nullptr ? screen->availableGeometry().height() : height;
+    // The screen the window is on, and the window manager's frame (known once the window is shown).
+    const QScreen* screen = this->screen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+    frame_ = frameMargins();
+    const int room = screen != nullptr ? area.height() - frame_.top() - frame_.bottom() : height;
     // Taller than the screen: the window takes the screen's height and the scroll bar its own width.
     const int bar = height > room ? scroll_->verticalScrollBar()->sizeHint().width() : 0;
     setFixedSize(width + bar, std::min(height, room));
+    if (isVisible() && screen != nullptr)
+        keepInside(area);
+}
+
+QMargins PanelWindow::frameMargins() const {
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+void PanelWindow::keepInside(const QRect& area) {
+    const QSize outer = size().grownBy(frame_);
+    const QPoint at = frameGeometry().topLeft();
+    const QPoint inside(std::max(area.left(), std::min(at.x(), area.right() + 1 - outer.width())),
+                        std::max(area.top(), std::min(at.y(), area.bottom() + 1 - outer.height())));
+    if (inside != at)
+        move(inside);
 }
 
 void PanelWindow::center() {
@@ -90,6 +111,17 @@ void PanelWindow::present() {
     show();
     raise();
     activateWindow();
+}
+
+bool PanelWindow::event(QEvent* event) {
+    // The window manager frames the window after it is shown and places it as it likes: the window fits
+    // again with the frame it got.
+    const bool reframed = event->type() == QEvent::Move && frameMargins() != frame_;
+    if ((event->type() == QEvent::Show || reframed) && !fitPending_) {
+        fitPending_ = true;
+        QMetaObject::invokeMethod(this, &PanelWindow::fit, Qt::QueuedConnection);
+    }
+    return QWidget::event(event);
 }
 
 bool PanelWindow::eventFilter(QObject* watched, QEvent* event) {
