@@ -50,6 +50,7 @@ private:
     QWidget* body_;
     bool fitPending_ = false;
     QMargins frame_;
+    bool placed_ = false;
 };
 
 } // namespace pellam

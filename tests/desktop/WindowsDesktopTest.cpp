@@ -290,6 +290,7 @@ protected:
 
 class LaptopSettingsWindow : public SettingsWindowFit {};
 class ScaledSettingsWindow : public SettingsWindowFit {};
+class DoubleScaledSettingsWindow : public SettingsWindowFit {};
 
 TEST_F(LaptopSettingsWindow, FitsTheScreenWithNoTextCutInEveryLanguageLightAndDark) {
     checkEveryLanguageAndAppearance({1366, 768}, 96);
@@ -297,6 +298,11 @@ TEST_F(LaptopSettingsWindow, FitsTheScreenWithNoTextCutInEveryLanguageLightAndDa
 
 TEST_F(ScaledSettingsWindow, FitsTheScreenWithNoTextCutInEveryLanguageLightAndDark) {
     checkEveryLanguageAndAppearance({1920, 1080}, 144);
+}
+
+// 960x540 points: two columns still, scrolling.
+TEST_F(DoubleScaledSettingsWindow, FitsTheScreenWithNoTextCutInEveryLanguageLightAndDark) {
+    checkEveryLanguageAndAppearance({1920, 1080}, 192);
 }
 
 TEST_F(WindowsDesktopTest, SettingsAndWelcomeFollowTheDesktopsAppearanceAsItChanges) {
