@@ -29,7 +29,7 @@ public:
 
     QComboBox& combo() const { return *combo_; }
     QRectF face() const;
-    // The width the current item's text has on the face.
+    // The width an item's text has on the face.
     double textRoom() const;
     // From the top of a dressed combo box to the baseline of its text.
     static double baseline();
