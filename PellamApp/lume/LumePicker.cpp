@@ -1,7 +1,9 @@
 #include "LumePicker.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QEvent>
 #include <QPainter>
@@ -20,6 +22,8 @@ namespace {
 
 constexpr double horizontalPadding = 10;
 constexpr double chevronWidth = 7;
+// Between the text and the chevrons.
+constexpr double chevronSpacing = 6;
 
 QColor opaque(const Lume::AdaptiveColor& color) {
     QColor result = toQColor(color.resolved());
@@ -34,10 +38,15 @@ LumePicker* LumePicker::apply(QComboBox& combo, double width) {
     return picker;
 }
 
-LumePicker::LumePicker(QComboBox& combo, double width) : QObject(&combo), combo_(&combo) {
-    const double ring = 2 * LumeFocusRing::outset;
-    combo.setFixedSize(static_cast<int>(std::ceil(width + ring)),
-                       static_cast<int>(std::ceil(faceHeight + ring)));
+LumePicker::LumePicker(QComboBox& combo, double width)
+    : QObject(&combo), combo_(&combo), minimumWidth_(width) {
+    fitItems();
+    // Items are often added after dressing, and a translation can make any of them longer.
+    QAbstractItemModel* model = combo.model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, &LumePicker::fitItems);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &LumePicker::fitItems);
+    connect(model, &QAbstractItemModel::dataChanged, this, &LumePicker::fitItems);
+    connect(model, &QAbstractItemModel::modelReset, this, &LumePicker::fitItems);
     combo.setAttribute(Qt::WA_Hover, true);
     combo.setFocusPolicy(Qt::StrongFocus);
     combo.installEventFilter(this);
@@ -51,6 +60,22 @@ LumePicker::LumePicker(QComboBox& combo, double width) : QObject(&combo), combo_
 QRectF LumePicker::face() const {
     const double ring = LumeFocusRing::outset;
     return QRectF(combo_->rect()).adjusted(ring, ring, -ring, -ring);
+}
+
+double LumePicker::textRoom() const {
+    return face().width() - 2 * horizontalPadding - chevronWidth - chevronSpacing;
+}
+
+void LumePicker::fitItems() {
+    const LumeFont font(textSize);
+    double widest = 0;
+    for (int i = 0; i < combo_->count(); ++i)
+        widest = std::max(widest, font.width(combo_->itemText(i)));
+    const double width =
+        std::max(minimumWidth_, widest + 2 * horizontalPadding + chevronWidth + chevronSpacing);
+    const double ring = 2 * LumeFocusRing::outset;
+    combo_->setFixedSize(static_cast<int>(std::ceil(width + ring)),
+                         static_cast<int>(std::ceil(faceHeight + ring)));
 }
 
 double LumePicker::baseline() {
@@ -130,10 +155,9 @@ void LumePicker::paint() {
     painter.drawPath(chevrons);
 
     const LumeFont font(textSize);
-    const double room = right - chevronWidth - 6 - (face.left() + horizontalPadding);
     painter.setPen(toQColor(Lume::inkPrimary.resolved()));
     font.draw(painter, QPointF(face.left() + horizontalPadding, baseline()),
-              font.elided(combo_->currentText(), room));
+              font.elided(combo_->currentText(), textRoom()));
 
     LumeFocusRing{focusRingVisible(), cornerRadius, Lume::accentText}.paint(painter, face);
 }

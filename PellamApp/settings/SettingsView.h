@@ -25,15 +25,19 @@ class Accessibility;
 class SettingsStore;
 } // namespace platform
 
-// The content of the settings window: a column of cards (the missing-access warning, the week's
-// numbers, the behaviour settings, what Pellam knows) and a footer. It reads everything again whenever it
+// The content of the settings window: cards (the missing-access warning, the week's numbers, the
+// behaviour settings, what Pellam knows) and a footer. Where its screen is wide enough the behaviour
+// settings stand beside the other cards, as desktop preference windows lay out for a landscape screen;
+// on a narrower screen all cards make one column. It reads everything again whenever it
 // is shown or its window comes to the front, and the week's numbers also when the application in front
 // or its index changes.
 class SettingsView : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int width = 440;
+    static constexpr int columnWidth = 392;
+    static constexpr int margin = 24;
+    static constexpr int spacing = 20;
 
     struct Sources {
         const UsageStore& store;
@@ -60,6 +64,12 @@ public:
 
     // Reads the access state, the numbers and the settings again.
     void refresh();
+    // Lays the cards out in as many columns (one or two) as `available` has room for across, window
+    // frame included.
+    void arrange(const QRect& available);
+    int columns() const { return columns_; }
+    // The width of the content in `columns` columns.
+    static int widthFor(int columns);
 
     // A hold delay as the settings show it: rounded to hundredths, halves away from zero, in its shortest
     // decimal form, written as the interface language writes seconds (0.25 gives "0.25s", "0,25 s" in
@@ -83,6 +93,8 @@ private:
     SettingsBehaviorCard* behavior_;
     SettingsPrivacyCard* privacy_;
     SettingsFooter* footer_;
+    QLayout* cards_ = nullptr;
+    int columns_ = 0;
 };
 
 } // namespace pellam

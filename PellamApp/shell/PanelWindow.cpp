@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "language/LocalizedRoot.h"
 #include "lume/DesktopPreferences.h"
@@ -74,11 +75,36 @@ void PanelWindow::fit() {
     fitPending_ = false;
     const int width = body_->sizeHint().width();
     const int height = body_->hasHeightForWidth() ? body_->heightForWidth(width) : body_->sizeHint().height();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int room = screen != nullptr ? screen->availableGeometry().height() : height;
+    // The screen the window is on, and the window manager's frame (known once the window is shown).
+    const QScreen* screen = this->screen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+    frame_ = frameMargins();
+    const int room = screen != nullptr ? area.height() - frame_.top() - frame_.bottom() : height;
     // Taller than the screen: the window takes the screen's height and the scroll bar its own width.
     const int bar = height > room ? scroll_->verticalScrollBar()->sizeHint().width() : 0;
+    // Content that fits scrolls not at all: at a fractional scale the window can come out a pixel short
+    // of it, and a scroll bar would then take the content's width.
+    scroll_->setVerticalScrollBarPolicy(bar > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     setFixedSize(width + bar, std::min(height, room));
+    // Where the window manager has put it, or where it was put here; before that the place is not known.
+    if (isVisible() && screen != nullptr && (placed_ || testAttribute(Qt::WA_Moved)))
+        keepInside(area);
+}
+
+QMargins PanelWindow::frameMargins() const {
+    // The platform window's own, read from the window manager when they change; the widget's are only
+    // brought up to date when the window moves.
+    const QWindow* handle = windowHandle();
+    return handle != nullptr ? handle->frameMargins() : QMargins();
+}
+
+void PanelWindow::keepInside(const QRect& area) {
+    const QSize outer = size().grownBy(frame_);
+    const QPoint at = geometry().topLeft() - QPoint(frame_.left(), frame_.top());
+    const QPoint inside(std::max(area.left(), std::min(at.x(), area.right() + 1 - outer.width())),
+                        std::max(area.top(), std::min(at.y(), area.bottom() + 1 - outer.height())));
+    if (inside != at)
+        move(inside);
 }
 
 void PanelWindow::center() {
@@ -92,6 +118,21 @@ void PanelWindow::present() {
     show();
     raise();
     activateWindow();
+}
+
+bool PanelWindow::event(QEvent* event) {
+    if (event->type() == QEvent::Move && event->spontaneous())
+        placed_ = true;
+    // The window manager frames the window after it is shown and places it as it likes: the window fits
+    // again with the frame it got, which is known by the time it is drawn, moved or activated.
+    const bool reframed = (event->type() == QEvent::Paint || event->type() == QEvent::Move ||
+                           event->type() == QEvent::WindowActivate) &&
+                          frameMargins() != frame_;
+    if ((event->type() == QEvent::Show || reframed) && !fitPending_) {
+        fitPending_ = true;
+        QMetaObject::invokeMethod(this, &PanelWindow::fit, Qt::QueuedConnection);
+    }
+    return QWidget::event(event);
 }
 
 bool PanelWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QMargins>
 #include <QWidget>
 
 class QScrollArea;
@@ -11,9 +12,10 @@ namespace pellam {
 class LanguageSelection;
 
 // The window of the settings and the welcome: titled, closable, neither resizable nor minimisable, its
-// content in a vertical scroll area on the window background, sized to fit the content (no taller than
-// the screen's usable height, scrolling beyond it). The content is built under the chosen language and
-// built again when it changes. Closing only hides the window, so it can be shown again as it was.
+// content in a vertical scroll area on the window background, sized to fit the content (its frame no
+// taller than the usable height of the screen it is on, scrolling beyond it) and kept inside that area. The
+// content is built under the chosen language and built again when it changes. Closing only hides the window,
+// so it can be shown again as it was.
 class PanelWindow : public QWidget {
     Q_OBJECT
 
@@ -31,18 +33,24 @@ public:
     void present();
     // Puts the window in the middle of the screen's usable area.
     void center();
-    // Sizes the window to its content.
+    // Sizes the window to its content and, when shown, moves it inside its screen's usable area.
     void fit();
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyPalette();
+    // The window manager's frame around the window: none before it is shown.
+    QMargins frameMargins() const;
+    void keepInside(const QRect& area);
 
     QScrollArea* scroll_;
     QWidget* body_;
     bool fitPending_ = false;
+    QMargins frame_;
+    bool placed_ = false;
 };
 
 } // namespace pellam

@@ -148,6 +148,23 @@ TEST_F(LumeControlsTest, APickerIgnoresTheWheelAndKeepsItsKeys) {
     EXPECT_EQ(combo->currentIndex(), 1);
 }
 
+TEST_F(LumeControlsTest, APickerIsAsWideAsItsWidestItemWhenTheItemsComeAndChange) {
+    const LumeFont font(LumePicker::textSize);
+    auto* combo = add(new QComboBox);
+    auto* picker = LumePicker::apply(*combo, 120);
+    EXPECT_EQ(combo->width(), 126) << "no items: the width given";
+    const QStringList items{"Halten", "Zweimal drücken und halten", "Automatique (comme le système)"};
+    for (const QString& item : items) {
+        combo->addItem(item);
+        EXPECT_GE(picker->textRoom(), font.width(item)) << item.toStdString();
+    }
+    combo->setItemText(0, "Automatisch (wie das System), und noch etwas länger");
+    EXPECT_GE(picker->textRoom(), font.width(combo->itemText(0)));
+    combo->clear();
+    combo->addItem("Strg");
+    EXPECT_EQ(combo->width(), 126) << "short items again: back to the width given";
+}
+
 TEST_F(LumeControlsTest, TheSwitchFlipsWithSpace) {
     auto* control = add(new LumeSwitch);
     control->setChecked(true);

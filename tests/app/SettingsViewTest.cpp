@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
@@ -155,6 +156,29 @@ protected:
     std::vector<TriggerMode> modes;
     std::unique_ptr<PanelWindow> window;
 };
+
+TEST_F(SettingsViewTest, TheBehaviorCardStandsBesideTheOthersWhereTheScreenIsWideEnough) {
+    open();
+    struct Case {
+        int screenWidth;
+        int columns;
+    };
+    // A laptop, a 1920-wide screen at 2x, and screens too narrow for two columns.
+    for (const Case c : {Case{1366, 2}, Case{960, 2}, Case{800, 1}, Case{683, 1}}) {
+        view().arrange(QRect(0, 0, c.screenWidth, 700));
+        view().layout()->activate();
+        EXPECT_EQ(view().columns(), c.columns) << c.screenWidth;
+        EXPECT_EQ(view().width(), SettingsView::widthFor(c.columns)) << c.screenWidth;
+        EXPECT_LE(view().width(), c.screenWidth);
+        const QWidget* week = view().weekCard();
+        const QWidget* privacy = view().privacyCard();
+        EXPECT_EQ(behavior().x() > week->geometry().right(), c.columns == 2) << c.screenWidth;
+        EXPECT_GT(privacy->y(), week->y()) << c.screenWidth;
+        EXPECT_GT(view().footer()->y(),
+                  std::max(behavior().geometry().bottom(), privacy->geometry().bottom()))
+            << c.screenWidth;
+    }
+}
 
 TEST_F(SettingsViewTest, TheWeekCardShowsTheTimeSavedOrADash) {
     struct Case {

@@ -1,20 +1,28 @@
 // The settings and welcome windows on the virtual desktop: the welcome window of a start without the
-// accessibility switch, and both windows following the desktop's light and dark appearance as it changes.
+// accessibility switch, both windows following the desktop's light and dark appearance as it changes,
+// and the settings window fitting a laptop's screen and a scaled one in every language.
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QImage>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 #include "Bundle.h"
@@ -25,6 +33,9 @@
 #include "lume/DesktopPreferences.h"
 #include "lume/Lume.h"
 #include "lume/LumeColor.h"
+#include "lume/LumeLabel.h"
+#include "lume/LumePicker.h"
+#include "lume/LumeSectionHeaderView.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/EwmhWorkspace.h"
 #include "platform/linux/ProgramShortcutsWindows.h"
@@ -176,6 +187,123 @@ protected:
     ScrapeService scraper{cache, workspace, accessibility, shortcutsWindows, "org.pellam.Pellam"};
     LanguageSelection language{Bundle(resources), settings};
 };
+
+// The settings window in each language, light and dark, on the screen of the session (its size and
+// Xft.dpi set where the suite is registered): the window with its frame inside the screen's usable area,
+// and no text cut, by the width of each text against the room it has. The pictures go to
+// PELLAM_WINDOW_SHOTS when it is set.
+class SettingsWindowFit : public WindowsDesktopTest {
+protected:
+    // Why `widget` cuts its text, or nothing.
+    static std::optional<std::string> cut(const QWidget& widget) {
+        const auto describe = [&](const QString& text, double needed, double room) {
+            return std::optional<std::string>(text.toStdString() + ": needs " + std::to_string(needed) +
+                                              ", has " + std::to_string(room));
+        };
+        if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) {
+            const auto* picker = combo->findChild<LumePicker*>();
+            if (picker == nullptr)
+                return std::nullopt;
+            const LumeFont font(LumePicker::textSize);
+            for (int i = 0; i < combo->count(); ++i) {
+                if (font.width(combo->itemText(i)) > picker->textRoom())
+                    return describe(combo->itemText(i), font.width(combo->itemText(i)), picker->textRoom());
+            }
+            return std::nullopt;
+        }
+        if (const auto* label = qobject_cast<const LumeLabel*>(&widget)) {
+            if (label->wordWrap() ? label->heightForWidth(label->width()) > label->height()
+                                  : label->sizeHint().width() > label->width())
+                return describe(label->text(), label->sizeHint().width(), label->width());
+            return std::nullopt;
+        }
+        if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
+            const QFontMetricsF metrics(label->font());
+            const double room = label->contentsRect().width();
+            if (label->wordWrap() ? label->heightForWidth(label->width()) > label->height()
+                                  : metrics.horizontalAdvance(label->text()) > room)
+                return describe(label->text(), metrics.horizontalAdvance(label->text()), room);
+            return std::nullopt;
+        }
+        // Section headers and buttons draw their text in the width they ask for.
+        if (qobject_cast<const LumeSectionHeaderView*>(&widget) ||
+            qobject_cast<const QAbstractButton*>(&widget)) {
+            if (widget.sizeHint().width() > widget.width())
+                return describe(widget.accessibleName(), widget.sizeHint().width(), widget.width());
+        }
+        return std::nullopt;
+    }
+
+    // Opens the window in each language and appearance on a screen of `pixels` at `dpi`.
+    void checkEveryLanguageAndAppearance(QSize pixels, int dpi) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        ASSERT_NE(screen, nullptr);
+        if (std::lround(screen->devicePixelRatio() * 96) != dpi ||
+            screen->geometry().size() * screen->devicePixelRatio() != pixels)
+            GTEST_SKIP() << "the session's screen is not " << pixels.width() << "x" << pixels.height()
+                         << " at " << dpi << " dpi";
+        const char* shots = std::getenv("PELLAM_WINDOW_SHOTS");
+        if (shots != nullptr)
+            std::filesystem::create_directories(shots);
+        DesktopPreferences::shared();
+        AppearancePortal portal;
+        ASSERT_TRUE(portal.registered()) << "another program owns the desktop portal";
+
+        auto panel = settingsWindow();
+        const QRect area = screen->availableGeometry();
+        const std::string size = std::to_string(pixels.width()) + "x" + std::to_string(pixels.height()) +
+                                 "@" + std::to_string(dpi);
+        for (const char* code : {"en", "de", "fr", "es", "ja", "zh-Hans"}) {
+            language.select(LanguageChoice::fixed(code));
+            for (const bool dark : {false, true}) {
+                portal.announce(dark ? 1 : 2);
+                ASSERT_TRUE(test::waitUntil([&] { return Lume::prefersDark() == dark; }));
+                const std::string name =
+                    std::string("settings-") + code + "-" + (dark ? "dark" : "light") + "-" + size;
+                const QImage image = picture(*panel, name + ".png");
+                EXPECT_EQ(corner(image), toQColor(Lume::content.resolved(dark)).rgb()) << name;
+
+                const QRect frame = panel->frameGeometry();
+                std::cout << "[ size     ] " << name << ": window " << panel->width() << "x"
+                          << panel->height() << ", frame " << frame.width() << "x" << frame.height() << "+"
+                          << frame.x() << "+" << frame.y() << " in " << area.width() << "x" << area.height()
+                          << "+" << area.x() << "+" << area.y() << " (logical pixels), "
+                          << qobject_cast<SettingsView*>(panel->content())->columns() << " column(s)"
+                          << std::endl;
+                EXPECT_LT(frame.top(), panel->geometry().top())
+                    << name << ": the window manager's frame is known";
+                EXPECT_TRUE(area.contains(frame)) << name;
+                auto* content = panel->scrollArea()->widget();
+                EXPECT_LE(content->width(), panel->scrollArea()->viewport()->width()) << name;
+                for (const QWidget* widget : content->findChildren<QWidget*>()) {
+                    if (!widget->isVisibleTo(content))
+                        continue;
+                    if (const auto why = cut(*widget))
+                        ADD_FAILURE() << name << ": " << *why;
+                    EXPECT_LE(widget->mapTo(content, QPoint(widget->width(), 0)).x(), content->width())
+                        << name << ": " << widget->metaObject()->className() << " sticks out";
+                }
+            }
+        }
+    }
+};
+
+class LaptopSettingsWindow : public SettingsWindowFit {};
+class ScaledSettingsWindow : public SettingsWindowFit {};
+class DoubleScaledSettingsWindow : public SettingsWindowFit {};
+
+TEST_F(LaptopSettingsWindow, FitsTheScreenWithNoTextCutInEveryLanguageLightAndDark) {
+    checkEveryLanguageAndAppearance({1366, 768}, 96);
+}
+
+TEST_F(ScaledSettingsWindow, FitsTheScreenWithNoTextCutInEveryLanguageLightAndDark) {
+    checkEveryLanguageAndAppearance({1920, 1080}, 144);
+}
+
+// 960x540 points: two columns still, scrolling.
+TEST_F(DoubleScaledSettingsWindow, FitsTheScreenWithNoTextCutInEveryLanguageLightAndDark) {
+    checkEveryLanguageAndAppearance({1920, 1080}, 192);
+}
 
 TEST_F(WindowsDesktopTest, SettingsAndWelcomeFollowTheDesktopsAppearanceAsItChanges) {
     // Listening before the portal appears, as at a program's start on a desktop without one.
