@@ -37,15 +37,16 @@ void SheetController::show() {
     }
     const SheetPosition position = SheetPosition::current(*settings_);
     const auto pointer = OverlayPanel::mouseLocation();
-    // Where the window system does not place the window in front, its own frame, where the sheet follows
-    // it, tells the screen before the pointer does.
+    const auto placed = workspace_->frontmostWindowFrame();
+    // Where the window system does not say where the window in front is (Wayland), the frame its
+    // application reports tells the screen before the pointer does.
     std::optional<SheetPlacement::Rect> window;
-    if (position == SheetPosition::followWindow) {
+    if (position == SheetPosition::followWindow || !placed) {
         window = frontmostWindowFrame(frontmost->pid);
     }
     const auto place =
         window ? std::optional(SheetPlacement::Point{window->midX(), window->midY()}) : pointer;
-    QScreen* screen = OverlayPanel::activeScreen(workspace_->frontmostWindowFrame(), place);
+    QScreen* screen = OverlayPanel::activeScreen(placed, place);
     if (screen == nullptr) {
         return;
     }

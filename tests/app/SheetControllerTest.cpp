@@ -322,28 +322,34 @@ TEST(TwoScreens, TheSheetOpensOnTheScreenOfTheWindowInFront) {
     }
 }
 
-// Where the window system does not place the window in front, the sheet that follows it goes to the screen
-// of the frame its application reports.
-TEST(TwoScreens, FollowWindowTakesTheScreenOfTheReportedWindow) {
+// Where the window system does not place the window in front (Wayland), the frame its application reports
+// tells the screen, for every position.
+TEST(TwoScreens, WithoutTheWindowSystemTheApplicationsFrameTellsTheScreen) {
     ASSERT_EQ(QGuiApplication::screens().size(), 2);
     const test::ScopedEnv x11{"XDG_SESSION_TYPE", "x11"};
-    Desk desk;
-    desk.settings.set("sheetPosition", std::string("followWindow"));
-    auto app = desk.accessibility.addApplication(editorPID);
-    auto focused = FakeElement::make("AXWindow", "Untitled");
-    focused->set("AXPosition", platform::AXPoint{2000, 100}); // logical pixels, on the right
-    focused->set("AXSize", platform::AXSize{600, 400});
-    app->set("AXFocusedWindow", focused);
-    desk.cache.store(freshIndex("org.example.Editor", "Editor", editorCommands()));
-    desk.workspace.activate(editorPID);
-    desk.scraper.start();
-    QCursor::setPos(400, 300);
+    const QRect right = QGuiApplication::screens()[1]->availableGeometry();
+    for (const char* position : {"center", "nearPointer", "followWindow"}) {
+        SCOPED_TRACE(position);
+        Desk desk;
+        desk.settings.set("sheetPosition", std::string(position));
+        auto app = desk.accessibility.addApplication(editorPID);
+        auto focused = FakeElement::make("AXWindow", "Untitled");
+        focused->set("AXPosition", platform::AXPoint{2000, 100}); // logical pixels, on the right
+        focused->set("AXSize", platform::AXSize{600, 400});
+        app->set("AXFocusedWindow", focused);
+        desk.cache.store(freshIndex("org.example.Editor", "Editor", editorCommands()));
+        desk.workspace.activate(editorPID);
+        desk.scraper.start();
+        QCursor::setPos(400, 300);
 
-    desk.controller.show();
-    ASSERT_NE(desk.controller.panel(), nullptr);
-    const QRect placed = desk.controller.panel()->geometry();
-    EXPECT_TRUE(QGuiApplication::screens()[1]->availableGeometry().contains(placed)) << placed.x();
-    EXPECT_LE(std::abs(placed.center().x() - 2300), 1);
+        desk.controller.show();
+        ASSERT_NE(desk.controller.panel(), nullptr);
+        const QRect placed = desk.controller.panel()->geometry();
+        EXPECT_TRUE(right.contains(placed)) << placed.x();
+        // Over the window where the sheet follows it, else in the middle of its screen.
+        const int middle = std::string(position) == "followWindow" ? 2300 : right.center().x();
+        EXPECT_LE(std::abs(placed.center().x() - middle), 1);
+    }
 }
 
 } // namespace
