@@ -1,5 +1,6 @@
 // Two 1920×1080 screens side by side (the session of its own that tests/CMakeLists.txt starts with
 // PELLAM_DESKTOP_SCREENS): the sheet opens on the screen of the window in front, wherever the pointer is.
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <sstream>
@@ -71,7 +72,6 @@ protected:
 
     void TearDown() override { std::system("xdotool keyup ctrl"); }
 
-    TempDir home;
     std::optional<FixtureProcess> app;
     std::string window;
     std::optional<PellamProcess> pellam;
@@ -94,6 +94,8 @@ TEST_F(MultiScreenTest, TheWorkspaceTellsTheFrameOfTheWindowInFront) {
 TEST_F(MultiScreenTest, TheSheetOpensOnTheScreenOfTheWindowInFrontForEveryPosition) {
     for (const char* position : {"center", "nearPointer", "followWindow"}) {
         SCOPED_TRACE(position);
+        // A home of its own: with the menus read already, the program would not read them again.
+        const TempDir home;
         pellam = PellamProcess::launch(home.path(), {{"sheetPosition", position}});
         ASSERT_TRUE(pellam);
         ASSERT_TRUE(pellam->waitForLog("shortcuts from")) << pellam->log();
@@ -108,8 +110,11 @@ TEST_F(MultiScreenTest, TheSheetOpensOnTheScreenOfTheWindowInFrontForEveryPositi
             // centres the sheet as "Center" does.
             EXPECT_GE(sheet->x, screen * screenWidth);
             EXPECT_LE(sheet->x + sheet->width, (screen + 1) * screenWidth);
+            // Over the window, kept 20 pixels inside the screen (the sheet is wider than the window).
+            const double left = screen * screenWidth + 20 + sheet->width / 2.0;
+            const double right = (screen + 1) * screenWidth - 20 - sheet->width / 2.0;
             const double expected = std::string(position) == "followWindow"
-                                        ? client->x + client->width / 2.0
+                                        ? std::clamp(client->x + client->width / 2.0, left, right)
                                         : screen * screenWidth + screenWidth / 2.0;
             // The window's frame shifts its middle by a few pixels from the client's.
             EXPECT_NEAR(middle, expected, std::string(position) == "followWindow" ? 8 : 1);
