@@ -20,7 +20,7 @@ struct RunningApplication {
     bool regular = false;      // has a normal window on screen
 };
 
-// A window's place on screen, in device pixels, with the origin at the top left of the X screen.
+// A window's place on screen, in device pixels, with the origin at the top left of the whole desktop.
 struct WindowFrame {
     bool operator==(const WindowFrame&) const = default;
 
