@@ -20,6 +20,16 @@ struct RunningApplication {
     bool regular = false;      // has a normal window on screen
 };
 
+// A window's place on screen, in device pixels, with the origin at the top left of the whole desktop.
+struct WindowFrame {
+    bool operator==(const WindowFrame&) const = default;
+
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+};
+
 // Running applications and which one is in front.
 class Workspace {
 public:
@@ -35,6 +45,9 @@ public:
     virtual std::optional<RunningApplication> frontmostApplication() = 0;
     virtual std::vector<RunningApplication> runningApplications() = 0;
     virtual std::optional<RunningApplication> application(std::int32_t pid) = 0;
+    // The frame of the window in front, with what the window manager draws around it; absent where the
+    // window system does not say where it is.
+    virtual std::optional<WindowFrame> frontmostWindowFrame() = 0;
     // Asks the window manager to bring the application's front window forward; false when it has no
     // window to show. The change itself arrives later, like any other activation.
     virtual bool activate(std::int32_t pid) = 0;

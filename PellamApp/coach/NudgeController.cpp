@@ -14,7 +14,8 @@ constexpr double toastInset = 14;
 
 } // namespace
 
-NudgeController::NudgeController(std::chrono::milliseconds duration) {
+NudgeController::NudgeController(std::chrono::milliseconds duration, platform::Workspace* workspace)
+    : workspace_(workspace) {
     // A coarse timer may end the toast up to 5 % early or late, or ignore a restart within its slack.
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setSingleShot(true);
@@ -26,7 +27,8 @@ NudgeController::NudgeController(std::chrono::milliseconds duration) {
 NudgeController::~NudgeController() = default;
 
 void NudgeController::show(const std::string& title, const KeyCombo& combo, NudgeView::Kind kind) {
-    QScreen* screen = OverlayPanel::screenWithPointer();
+    QScreen* screen =
+        OverlayPanel::activeScreen(workspace_ ? workspace_->frontmostWindowFrame() : std::nullopt);
     if (screen == nullptr)
         return;
     auto view = std::make_shared<NudgeView>(title, combo, kind);
@@ -39,8 +41,11 @@ void NudgeController::show(const std::string& title, const KeyCombo& combo, Nudg
     view_ = std::move(view);
 
     const auto visible = OverlayPanel::visibleFrame(*screen);
-    // Where nobody knows the pointer's place, the toast takes the middle of the screen.
-    const auto pointer = OverlayPanel::mouseLocation();
+    // Where nobody knows the pointer's place, or it is on another screen, the toast takes the middle of the
+    // screen the user works on.
+    auto pointer = OverlayPanel::mouseLocation();
+    if (pointer && !OverlayPanel::holds(*screen, *pointer))
+        pointer.reset();
     const SheetPlacement::Point at = pointer
                                          ? origin(size.width(), size.height(), visible, *pointer)
                                          : SheetPlacement::centerOrigin(size.width(), size.height(), visible);

@@ -9,19 +9,22 @@
 #include "KeyCombo.h"
 #include "NudgeAnnouncer.h"
 #include "NudgeView.h"
+#include "platform/Workspace.h"
 #include "presentation/SheetPlacement.h"
 
 namespace pellam {
 
 class OverlayPanel;
 
-// Shows the coach's toast next to the pointer for a short while, without taking focus or catching
-// clicks, and has screen readers announce it.
+// Shows the coach's toast next to the pointer, on the screen the user works on, for a short while, without
+// taking focus or catching clicks, and has screen readers announce it.
 class NudgeController {
 public:
     static constexpr std::chrono::milliseconds defaultDuration{2600};
 
-    explicit NudgeController(std::chrono::milliseconds duration = defaultDuration);
+    // Without a workspace the pointer alone tells the screen the user works on.
+    explicit NudgeController(std::chrono::milliseconds duration = defaultDuration,
+                             platform::Workspace* workspace = nullptr);
     ~NudgeController();
     NudgeController(const NudgeController&) = delete;
     NudgeController& operator=(const NudgeController&) = delete;
@@ -49,6 +52,7 @@ public:
                                         SheetPlacement::Point pointer);
 
 private:
+    platform::Workspace* workspace_;
     std::unique_ptr<OverlayPanel> panel_;
     std::shared_ptr<NudgeView> view_;
     NudgeAnnouncer announcer_;

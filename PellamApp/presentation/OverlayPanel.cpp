@@ -1,5 +1,7 @@
 #include "OverlayPanel.h"
 
+#include <algorithm>
+
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QCursor>
@@ -11,6 +13,7 @@
 #include <QtMath>
 
 #include "lume/DesktopPreferences.h"
+#include "presentation/ActiveScreen.h"
 
 namespace pellam {
 
@@ -30,6 +33,12 @@ QEasingCurve easeOut() {
 }
 QEasingCurve easeIn() {
     return cubicBezier(QPointF(0.42, 0), QPointF(1, 1));
+}
+
+ActiveScreen::Screen describe(const QScreen& screen) {
+    const QRect geometry = screen.geometry();
+    return {{double(geometry.x()), double(geometry.y()), double(geometry.width()), double(geometry.height())},
+            screen.devicePixelRatio()};
 }
 
 // Screen readers skip the panel: its content is a picture of shortcuts the menus already expose, and it
@@ -166,20 +175,28 @@ bool OverlayPanel::isFadingOut() const {
     return fadingOut_;
 }
 
-QScreen* OverlayPanel::screenWithPointer() {
+QScreen* OverlayPanel::activeScreen(const std::optional<platform::WindowFrame>& frontWindow,
+                                    const std::optional<SheetPlacement::Point>& place) {
     const auto screens = QGuiApplication::screens();
-    if (screens.isEmpty()) {
-        return nullptr;
+    std::vector<ActiveScreen::Screen> described;
+    for (const QScreen* screen : screens) {
+        described.push_back(describe(*screen));
     }
-    if (pointerKnown()) {
-        const QPoint pointer = QCursor::pos();
-        for (QScreen* screen : screens) {
-            if (screen->geometry().contains(pointer)) {
-                return screen;
-            }
-        }
+    const auto primary = std::max<qsizetype>(0, screens.indexOf(QGuiApplication::primaryScreen()));
+    std::optional<SheetPlacement::Point> topLeft;
+    if (place) {
+        topLeft = SheetPlacement::Point{place->x, firstScreenHeight() - place->y};
     }
-    return QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen() : screens.first();
+    const auto chosen = ActiveScreen::choose(described, std::size_t(primary), frontWindow, topLeft);
+    return chosen ? screens.at(qsizetype(*chosen)) : nullptr;
+}
+
+QScreen* OverlayPanel::screenWithPointer() {
+    return activeScreen(std::nullopt);
+}
+
+bool OverlayPanel::holds(const QScreen& screen, SheetPlacement::Point point) {
+    return ActiveScreen::holds(describe(screen), {point.x, firstScreenHeight() - point.y});
 }
 
 SheetPlacement::Rect OverlayPanel::visibleFrame(const QScreen& screen) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "SheetPlacement.h"
+#include "platform/Workspace.h"
 
 class QPropertyAnimation;
 class QPainter;
@@ -35,8 +36,15 @@ public:
     void dismiss(bool animated);
     bool isFadingOut() const;
 
+    // The screen the user works on: the one holding the largest part of the window in front (as the
+    // workspace gives it), else the one holding `place` (bottom-left global coordinates; the pointer's
+    // place, where it is known), else the primary screen; absent only without screens.
+    static QScreen* activeScreen(const std::optional<platform::WindowFrame>& frontWindow,
+                                 const std::optional<SheetPlacement::Point>& place = mouseLocation());
     // The screen under the mouse pointer, else the primary screen; absent only without screens.
     static QScreen* screenWithPointer();
+    // True when the point, in bottom-left global coordinates, lies on the screen.
+    static bool holds(const QScreen& screen, SheetPlacement::Point point);
     // A screen's visible frame in bottom-left global coordinates.
     static SheetPlacement::Rect visibleFrame(const QScreen& screen);
     // The mouse location in bottom-left global coordinates; absent where the program cannot know it: in a

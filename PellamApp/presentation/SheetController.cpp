@@ -18,9 +18,10 @@ constexpr std::int64_t bandLimit = 4;
 } // namespace
 
 SheetController::SheetController(ScrapeService& scraper, const UsageStore& store,
-                                 platform::Accessibility& accessibility,
+                                 platform::Accessibility& accessibility, platform::Workspace& workspace,
                                  const platform::SettingsStore& settings)
-    : scraper_(&scraper), store_(&store), accessibility_(&accessibility), settings_(&settings) {}
+    : scraper_(&scraper), store_(&store), accessibility_(&accessibility), workspace_(&workspace),
+      settings_(&settings) {}
 
 SheetController::~SheetController() = default;
 
@@ -34,7 +35,18 @@ void SheetController::show() {
     if (!index || index->bundleID != frontmost->bundleID || index->commands.empty()) {
         return;
     }
-    QScreen* screen = OverlayPanel::screenWithPointer();
+    const SheetPosition position = SheetPosition::current(*settings_);
+    const auto pointer = OverlayPanel::mouseLocation();
+    const auto placed = workspace_->frontmostWindowFrame();
+    // Where the window system does not say where the window in front is (Wayland), the frame its
+    // application reports tells the screen before the pointer does.
+    std::optional<SheetPlacement::Rect> window;
+    if (position == SheetPosition::followWindow || !placed) {
+        window = frontmostWindowFrame(frontmost->pid);
+    }
+    const auto place =
+        window ? std::optional(SheetPlacement::Point{window->midX(), window->midY()}) : pointer;
+    QScreen* screen = OverlayPanel::activeScreen(placed, place);
     if (screen == nullptr) {
         return;
     }
@@ -59,21 +71,21 @@ void SheetController::show() {
     const double width = size.width();
     const double height = size.height();
     SheetPlacement::Point origin;
-    switch (SheetPosition::current(*settings_).value) {
+    switch (position.value) {
     case SheetPosition::center:
         origin = SheetPlacement::centerOrigin(width, height, visible);
         break;
     case SheetPosition::nearPointer:
-        // Where nobody knows the pointer's place, the middle of the screen is as near as any.
-        if (const auto pointer = OverlayPanel::mouseLocation()) {
+        // Where nobody knows the pointer's place, or it is on another screen than the one the user works
+        // on, the middle of the screen is as near as any.
+        if (pointer && OverlayPanel::holds(*screen, *pointer)) {
             origin = SheetPlacement::nearPointerOrigin(width, height, visible, *pointer);
         } else {
             origin = SheetPlacement::centerOrigin(width, height, visible);
         }
         break;
     case SheetPosition::followWindow:
-        origin =
-            SheetPlacement::followWindowOrigin(width, height, visible, frontmostWindowFrame(frontmost->pid));
+        origin = SheetPlacement::followWindowOrigin(width, height, visible, window);
         break;
     }
     panel_->setFrame({origin.x, origin.y, width, height});

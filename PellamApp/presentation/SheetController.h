@@ -8,6 +8,7 @@
 #include "UsageStore.h"
 #include "platform/Accessibility.h"
 #include "platform/SettingsStore.h"
+#include "platform/Workspace.h"
 
 namespace pellam {
 
@@ -19,7 +20,7 @@ class SheetView;
 class SheetController {
 public:
     SheetController(ScrapeService& scraper, const UsageStore& store, platform::Accessibility& accessibility,
-                    const platform::SettingsStore& settings);
+                    platform::Workspace& workspace, const platform::SettingsStore& settings);
     ~SheetController();
 
     void show();
@@ -35,6 +36,7 @@ private:
     ScrapeService* scraper_;
     const UsageStore* store_;
     platform::Accessibility* accessibility_;
+    platform::Workspace* workspace_;
     const platform::SettingsStore* settings_;
     std::unique_ptr<OverlayPanel> panel_;
     std::shared_ptr<SheetView> view_;

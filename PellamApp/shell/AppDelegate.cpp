@@ -42,7 +42,7 @@ constexpr CoachPolicy coachPolicy{3, Date::week, 1'800, 6, 0.45};
 AppDelegate::AppDelegate(PlatformServices platform, Options options, QObject* parent)
     : AppActions(parent), platform_(platform), options_(std::move(options)), store_(options_.usage),
       tap_(platform.input, platform.accessibility), hold_(platform.settings),
-      nudge_(std::make_unique<NudgeController>()) {
+      nudge_(std::make_unique<NudgeController>(NudgeController::defaultDuration, &platform_.workspace)) {
     pendingSave_.setSingleShot(true);
     pendingSave_.setInterval(saveDelay);
     QObject::connect(&pendingSave_, &QTimer::timeout, this,
@@ -83,8 +83,8 @@ ClickResolver& AppDelegate::clicks() {
 
 SheetController& AppDelegate::sheet() {
     if (!sheet_) {
-        sheet_ =
-            std::make_unique<SheetController>(scraper(), store_, platform_.accessibility, platform_.settings);
+        sheet_ = std::make_unique<SheetController>(scraper(), store_, platform_.accessibility,
+                                                   platform_.workspace, platform_.settings);
     }
     return *sheet_;
 }

@@ -17,6 +17,7 @@ public:
     std::optional<RunningApplication> frontmostApplication() override;
     std::vector<RunningApplication> runningApplications() override { return apps_; }
     std::optional<RunningApplication> application(std::int32_t pid) override;
+    std::optional<WindowFrame> frontmostWindowFrame() override { return frontmostWindowFrame_; }
     std::unique_ptr<Observation> observeActivations(ActivationHandler handler) override;
 
     // Adds the application, or replaces the one with its pid.
@@ -27,12 +28,15 @@ public:
     // when an application with that pid is running.
     bool activate(std::int32_t pid) override;
     std::size_t observerCount() const;
+    // What frontmostWindowFrame() answers, whichever application is in front.
+    void setFrontmostWindowFrame(std::optional<WindowFrame> frame) { frontmostWindowFrame_ = frame; }
 
 private:
     struct Observers;
 
     std::vector<RunningApplication> apps_;
     std::int32_t frontmost_ = 0;
+    std::optional<WindowFrame> frontmostWindowFrame_;
     std::shared_ptr<Observers> observers_;
 };
 

@@ -46,6 +46,8 @@ public:
     std::optional<RunningApplication> frontmostApplication() override;
     std::vector<RunningApplication> runningApplications() override;
     std::optional<RunningApplication> application(std::int32_t pid) override;
+    // A Wayland client is not told where other windows are: always absent.
+    std::optional<WindowFrame> frontmostWindowFrame() override { return std::nullopt; }
     // A Wayland client has no way to raise another application's window: always false.
     bool activate(std::int32_t pid) override;
     // Needs an event loop on the registering thread. Null when the accessibility bus cannot be reached.

@@ -58,9 +58,10 @@ std::unique_ptr<EwmhConnection> EwmhConnection::open(const std::string& displayN
     }
     out->root_ = screens.data->root;
 
-    constexpr std::array<const char*, 7> names{
-        "_NET_ACTIVE_WINDOW",         "_NET_WM_PID",         "_NET_CLIENT_LIST",        "_NET_WM_WINDOW_TYPE",
-        "_NET_WM_WINDOW_TYPE_NORMAL", "_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"};
+    constexpr std::array<const char*, 8> names{"_NET_ACTIVE_WINDOW",         "_NET_WM_PID",
+                                               "_NET_CLIENT_LIST",           "_NET_WM_WINDOW_TYPE",
+                                               "_NET_WM_WINDOW_TYPE_NORMAL", "_GTK_APPLICATION_ID",
+                                               "_KDE_NET_WM_DESKTOP_FILE",   "_NET_FRAME_EXTENTS"};
     std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
     for (std::size_t i = 0; i < names.size(); ++i) {
         cookies[i] =
@@ -69,7 +70,7 @@ std::unique_ptr<EwmhConnection> EwmhConnection::open(const std::string& displayN
     std::array<std::uint32_t*, names.size()> atoms{&out->activeWindow_,     &out->wmPid_,
                                                    &out->clientList_,       &out->windowType_,
                                                    &out->windowTypeNormal_, &out->gtkApplicationID_,
-                                                   &out->kdeDesktopFile_};
+                                                   &out->kdeDesktopFile_,   &out->frameExtents_};
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto reply = own(xcb_intern_atom_reply(connection, cookies[i], nullptr));
         if (!reply) {
@@ -104,6 +105,31 @@ std::optional<std::int32_t> EwmhConnection::pid(std::uint32_t window) {
         return std::nullopt;
     }
     return static_cast<std::int32_t>(values.front());
+}
+
+std::optional<WindowFrame> EwmhConnection::frame(std::uint32_t window) {
+    auto* connection = connection_.get();
+    const auto geometryCookie = xcb_get_geometry(connection, window);
+    // The window manager reparents its windows: their own position is within the decoration.
+    const auto placeCookie = xcb_translate_coordinates(connection, window, root_, 0, 0);
+    const auto extentsCookie =
+        xcb_get_property(connection, 0, window, frameExtents_, XCB_ATOM_CARDINAL, 0, 4);
+    auto geometry = own(xcb_get_geometry_reply(connection, geometryCookie, nullptr));
+    auto place = own(xcb_translate_coordinates_reply(connection, placeCookie, nullptr));
+    auto extentsReply = own(xcb_get_property_reply(connection, extentsCookie, nullptr));
+    if (!geometry || !place || geometry->width == 0 || geometry->height == 0) {
+        return std::nullopt;
+    }
+    WindowFrame out{double(place->dst_x), double(place->dst_y), double(geometry->width),
+                    double(geometry->height)};
+    // Left, right, top, bottom; a window manager that sets none draws none, or keeps it to itself.
+    if (const auto extents = valuesOf(extentsReply.get(), XCB_ATOM_CARDINAL); extents.size() == 4) {
+        out.x -= extents[0];
+        out.y -= extents[2];
+        out.width += extents[0] + extents[1];
+        out.height += extents[2] + extents[3];
+    }
+    return out;
 }
 
 std::vector<EwmhConnection::ClientWindow> EwmhConnection::clientWindows() {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Workspace.h"
+
 struct xcb_connection_t;
 
 namespace pellam::platform {
@@ -38,6 +40,9 @@ public:
 
     std::optional<std::uint32_t> activeWindow();
     std::optional<std::int32_t> pid(std::uint32_t window);
+    // The window's place on the root window with its decorations (_NET_FRAME_EXTENTS, where the window
+    // manager sets them); absent when the window is gone or has no size.
+    std::optional<WindowFrame> frame(std::uint32_t window);
     // The managed windows, oldest first, with what is known of each.
     std::vector<ClientWindow> clientWindows();
     // Asks for property changes of the root window to arrive as events.
@@ -62,6 +67,7 @@ private:
     std::uint32_t windowTypeNormal_ = 0;
     std::uint32_t gtkApplicationID_ = 0;
     std::uint32_t kdeDesktopFile_ = 0;
+    std::uint32_t frameExtents_ = 0;
 };
 
 } // namespace pellam::platform

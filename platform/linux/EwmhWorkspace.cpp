@@ -192,6 +192,12 @@ std::optional<RunningApplication> EwmhWorkspace::application(std::int32_t pid) {
     return describe(pid, identityOf(windows, pid), showsWindow(windows, pid));
 }
 
+std::optional<WindowFrame> EwmhWorkspace::frontmostWindowFrame() {
+    auto* x = connection();
+    const auto window = x != nullptr ? x->activeWindow() : std::nullopt;
+    return window ? x->frame(*window) : std::nullopt;
+}
+
 bool EwmhWorkspace::activate(std::int32_t pid) {
     auto* x = connection();
     if (x == nullptr || pid <= 0) {

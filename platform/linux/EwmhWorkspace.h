@@ -27,6 +27,8 @@ public:
     std::optional<RunningApplication> frontmostApplication() override;
     std::vector<RunningApplication> runningApplications() override;
     std::optional<RunningApplication> application(std::int32_t pid) override;
+    // The active window's place on the root window, grown by the _NET_FRAME_EXTENTS of its decorations.
+    std::optional<WindowFrame> frontmostWindowFrame() override;
     // Sends the window manager a _NET_ACTIVE_WINDOW request, as a pager would, for the application's
     // topmost mapped normal window.
     bool activate(std::int32_t pid) override;

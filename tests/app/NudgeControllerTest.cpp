@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/support/EventLoop.h"
+#include "platform/fake/FakeWorkspace.h"
 #include "presentation/OverlayPanel.h"
 #include "support/PointerPlacementCase.h"
 #include "support/ScopedEnv.h"
@@ -159,6 +160,33 @@ TEST_F(NudgeControllerTest, EveryToastIsAnnouncedWithItsTitleAndShortcut) {
     EXPECT_TRUE(element->state().invisible);
     // The panel itself stays out of screen readers' way, as every overlay does.
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(nudge.panel())->state().invisible);
+}
+
+// Run with tests/app/two-screens.json (see SheetControllerTest): the toast shows beside the pointer on the
+// screen of the window in front, and in its middle while the pointer is elsewhere.
+TEST(TwoScreens, TheToastShowsOnTheScreenOfTheWindowInFront) {
+    const auto screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 2)
+        << "run with QT_QPA_PLATFORM=offscreen:configfile=tests/app/two-screens.json";
+    const ScopedEnv x11{"XDG_SESSION_TYPE", "x11"};
+    const ScopedEnv motion{"PELLAM_REDUCE_MOTION", std::nullopt};
+    test::ShippedTables tables;
+    platform::FakeWorkspace workspace;
+    workspace.setFrontmostWindowFrame(platform::WindowFrame{2200, 100, 800, 600}); // on the right
+    NudgeController nudge(60s, &workspace);
+
+    QCursor::setPos(2200, 300);
+    nudge.show("Save", save, NudgeView::Teach{3});
+    ASSERT_NE(nudge.panel(), nullptr);
+    EXPECT_EQ(nudge.panel()->geometry().topLeft(), QPoint(2218, 318));
+
+    QCursor::setPos(400, 300);
+    nudge.show("Save", save, NudgeView::Teach{3});
+    const QRect right = screens[1]->availableGeometry();
+    const QRect placed = nudge.panel()->geometry();
+    EXPECT_TRUE(right.contains(placed));
+    EXPECT_LE(std::abs(placed.center().x() - right.center().x()), 1);
+    nudge.hide();
 }
 
 } // namespace

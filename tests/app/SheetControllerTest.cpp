@@ -72,7 +72,7 @@ struct Desk {
     UsageStore store{dir / "usage.json"};
     platform::FakeShortcutsWindows shortcutsWindows;
     ScrapeService scraper{cache, workspace, accessibility, shortcutsWindows, "org.pellam.Pellam"};
-    SheetController controller{scraper, store, accessibility, settings};
+    SheetController controller{scraper, store, accessibility, workspace, settings};
 };
 
 TEST(SheetController, ShowsNothingWithoutAnIndexOfTheAppInFront) {
@@ -263,6 +263,93 @@ TEST(SheetController, FrontmostWindowFrame) {
     }
     Desk desk;
     EXPECT_EQ(desk.controller.frontmostWindowFrame(999), std::nullopt) << "unknown process";
+}
+
+// Run with tests/app/two-screens.json: a 1920×1080 screen at 1× (primary) left of a 1280×1024 one at 2×,
+// which covers the device pixels 1920...4480 and 0...2048. The sheet opens on the screen of the window in
+// front, else on the pointer's; "Near pointer" keeps to the pointer only on that screen.
+TEST(TwoScreens, TheSheetOpensOnTheScreenOfTheWindowInFront) {
+    const auto screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 2)
+        << "run with QT_QPA_PLATFORM=offscreen:configfile=tests/app/two-screens.json";
+    const QRectF left = screens[0]->availableGeometry();
+    const QRectF right = screens[1]->availableGeometry();
+    const test::ScopedEnv x11{"XDG_SESSION_TYPE", "x11"};
+    struct Case {
+        const char* name;
+        const char* position;
+        std::optional<platform::WindowFrame> window; // device pixels
+        QPoint pointer;
+        std::function<QPointF(QSizeF sheet)> topLeft;
+    };
+    const auto centredOn = [](QRectF available) {
+        return [available](QSizeF sheet) {
+            return QPointF(available.center().x() - sheet.width() / 2,
+                           available.center().y() - sheet.height() / 2 - available.height() * 0.06);
+        };
+    };
+    const QPoint onLeft(400, 300);
+    const QPoint onRight(2200, 300);
+    const Case cases[] = {
+        {"window on the right, pointer on the left", "center", platform::WindowFrame{2200, 100, 800, 600},
+         onLeft, centredOn(right)},
+        {"window on the left, pointer on the right", "center", platform::WindowFrame{100, 100, 800, 600},
+         onRight, centredOn(left)},
+        {"straddling, most of it on the right", "center", platform::WindowFrame{1700, 100, 800, 600}, onLeft,
+         centredOn(right)},
+        {"no window known: the pointer's screen", "center", std::nullopt, onRight, centredOn(right)},
+        {"near the pointer on the window's screen", "nearPointer", platform::WindowFrame{2200, 100, 800, 600},
+         onRight, [&](QSizeF) { return QPointF(onRight + QPoint(24, 24)); }},
+        {"pointer on another screen than the window: centred on the window's", "nearPointer",
+         platform::WindowFrame{2200, 100, 800, 600}, onLeft, centredOn(right)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk desk;
+        desk.settings.set("sheetPosition", std::string(c.position));
+        desk.workspace.setFrontmostWindowFrame(c.window);
+        desk.cache.store(freshIndex("org.example.Editor", "Editor", editorCommands()));
+        desk.workspace.activate(editorPID);
+        desk.scraper.start();
+        QCursor::setPos(c.pointer);
+
+        desk.controller.show();
+        ASSERT_NE(desk.controller.panel(), nullptr);
+        const QPointF expected = c.topLeft(desk.controller.view()->size());
+        const QPoint actual = desk.controller.panel()->geometry().topLeft();
+        EXPECT_LE(std::abs(actual.x() - expected.x()), 1.0) << actual.x() << " vs " << expected.x();
+        EXPECT_LE(std::abs(actual.y() - expected.y()), 1.0) << actual.y() << " vs " << expected.y();
+    }
+}
+
+// Where the window system does not place the window in front (Wayland), the frame its application reports
+// tells the screen, for every position.
+TEST(TwoScreens, WithoutTheWindowSystemTheApplicationsFrameTellsTheScreen) {
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    const test::ScopedEnv x11{"XDG_SESSION_TYPE", "x11"};
+    const QRect right = QGuiApplication::screens()[1]->availableGeometry();
+    for (const char* position : {"center", "nearPointer", "followWindow"}) {
+        SCOPED_TRACE(position);
+        Desk desk;
+        desk.settings.set("sheetPosition", std::string(position));
+        auto app = desk.accessibility.addApplication(editorPID);
+        auto focused = FakeElement::make("AXWindow", "Untitled");
+        focused->set("AXPosition", platform::AXPoint{2000, 100}); // logical pixels, on the right
+        focused->set("AXSize", platform::AXSize{600, 400});
+        app->set("AXFocusedWindow", focused);
+        desk.cache.store(freshIndex("org.example.Editor", "Editor", editorCommands()));
+        desk.workspace.activate(editorPID);
+        desk.scraper.start();
+        QCursor::setPos(400, 300);
+
+        desk.controller.show();
+        ASSERT_NE(desk.controller.panel(), nullptr);
+        const QRect placed = desk.controller.panel()->geometry();
+        EXPECT_TRUE(right.contains(placed)) << placed.x();
+        // Over the window where the sheet follows it, else in the middle of its screen.
+        const int middle = std::string(position) == "followWindow" ? 2300 : right.center().x();
+        EXPECT_LE(std::abs(placed.center().x() - middle), 1);
+    }
 }
 
 } // namespace
