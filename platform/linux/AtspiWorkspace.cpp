@@ -3,6 +3,7 @@
 #include "AtspiCalls.h"
 #include "AtspiReply.h"
 #include "AtspiRoles.h"
+#include "DesktopSession.h"
 #include "EwmhConnection.h"
 #include "ProcessInfo.h"
 
@@ -46,6 +47,14 @@ constexpr std::size_t rememberedPids = 256; // bus names are never reused; appli
 constexpr std::uint32_t roleAlert = 2;
 constexpr std::uint32_t roleDialog = 16;
 constexpr std::uint32_t roleWindow = 69;
+
+// XWayland's display, in a Wayland session that has one; an X11 desktop's window manager is not asked.
+std::unique_ptr<EwmhConnection> openXWayland() {
+    if (DesktopSession::kind() != DesktopSession::Kind::wayland || std::getenv("DISPLAY") == nullptr) {
+        return nullptr;
+    }
+    return EwmhConnection::open({});
+}
 
 bool isWindowRole(std::uint32_t role) {
     return role == atspi::roleFrame || role == roleDialog || role == roleWindow || role == roleAlert;
@@ -318,7 +327,7 @@ RunningApplication AtspiWorkspace::describe(std::int32_t pid, const Registered& 
     bool regular = registered.regular;
     std::lock_guard lock(entriesMutex_);
     // A program off the bus may have an X11 window, which says what it is as under an X11 desktop.
-    if (registered.names.empty() && (xwaylandWindows_ || (xwaylandWindows_ = EwmhConnection::open({})))) {
+    if (registered.names.empty() && (xwaylandWindows_ || (xwaylandWindows_ = openXWayland()))) {
         for (const auto& window : xwaylandWindows_->clientWindows()) {
             if (window.pid != pid) {
                 continue;
@@ -347,10 +356,11 @@ bool AtspiWorkspace::sleep(int maxMs) {
     pollfd fds[3] = {{wake_, POLLIN, 0}, {-1, 0, 0}, {-1, 0, 0}};
     nfds_t count = 1;
     int timeoutMs = maxMs;
-    if (xwayland_) {
-        fds[count++] = {xwayland_->fileDescriptor(), POLLIN, 0};
-    }
     if (bus_ != nullptr) {
+        // Read only while listening to the bus, so that events waiting meanwhile do not spin the wait.
+        if (xwayland_) {
+            fds[count++] = {xwayland_->fileDescriptor(), POLLIN, 0};
+        }
         fds[count++] = {sd_bus_get_fd(bus_), static_cast<short>(sd_bus_get_events(bus_)), 0};
         std::uint64_t until = 0;
         if (sd_bus_get_timeout(bus_, &until) >= 0 && until != UINT64_MAX) {
@@ -615,8 +625,7 @@ int AtspiWorkspace::onNameOwnerChanged(sd_bus_message* m, void* userdata, void*)
 }
 
 void AtspiWorkspace::run() {
-    // XWayland's display, where the session has one.
-    if (std::getenv("DISPLAY") != nullptr && (xwayland_ = EwmhConnection::open({}))) {
+    if ((xwayland_ = openXWayland())) {
         xwayland_->watchRoot();
     }
     const auto known = [this] {
