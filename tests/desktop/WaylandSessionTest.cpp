@@ -2,11 +2,8 @@
 // Wayland clients, and the keyboard and mouse read from a pipe that speaks the kernel's input records (the
 // test machine has no input devices). Each suite runs only in its own session
 // (PELLAM_DESKTOP=sway or mutter scripts/desktop-session).
-#include <fcntl.h>
 #include <linux/input-event-codes.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,7 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ChildProcess.h"
 #include "support/CommandOutput.h"
 #include "support/FixtureProcess.h"
 #include "support/InputDeviceFifo.h"
@@ -229,18 +225,22 @@ TEST_F(SwaySession, AWindowOffTheAccessibilityBusNeverShowsAnotherApplicationsSh
     EXPECT_TRUE(waitFor([&] { return !notice(); }, 3s));
     offTheBus->stop();
 
-    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const pid_t x11 = spawnChild({"xmessage", "-name", "pellam-test", "An X11 window"}, quiet);
-    close(quiet);
-    ASSERT_GT(x11, 0);
-    const bool x11Focused = waitFor([&] { return focused(x11); }, 5s);
+    // A GTK program on XWayland, also without its bridge: the window manager names it.
+    std::optional<FixtureProcess> x11;
+    {
+        const ScopedEnv bridge("NO_AT_BRIDGE", "1");
+        const ScopedEnv backend("GDK_BACKEND", "x11");
+        x11 = FixtureProcess::launch("full.json", "PellamX11Unseen", "X11 unseen");
+    }
+    ASSERT_TRUE(x11);
+    ASSERT_TRUE(waitFor([&] { return focused(x11->pid()); }, 5s));
+    ASSERT_TRUE(pellam->waitForLog("PellamX11Unseen: ")) << "its menus were never asked for\n"
+                                                         << pellam->log();
     input.key(KEY_LEFTCTRL, true);
-    const bool anySheet = x11Focused && waitFor([&] { return sheet() || notice(); }, 1500ms);
+    const bool anySheet = waitFor([&] { return sheet() || notice(); }, 1500ms);
     input.key(KEY_LEFTCTRL, false);
-    kill(x11, SIGTERM);
-    waitpid(x11, nullptr, 0);
-    ASSERT_TRUE(x11Focused) << "xmessage never had the focus";
-    EXPECT_FALSE(anySheet) << "XWayland names the window in front, which has no menus\n" << pellam->log();
+    EXPECT_FALSE(anySheet) << "XWayland names the window in front, which has no menus to show\n"
+                           << pellam->log();
     EXPECT_TRUE(pellam->running());
 }
 
