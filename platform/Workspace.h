@@ -51,7 +51,9 @@ public:
     // Asks the window manager to bring the application's front window forward; false when it has no
     // window to show. The change itself arrives later, like any other activation.
     virtual bool activate(std::int32_t pid) = 0;
-    // Calls the handler, on the thread that registered it, whenever another application comes to the front.
+    // Calls the handler, on the thread that registered it, whenever another application comes to the front,
+    // and with 0 when the session can no longer tell which one is in front (a Wayland session whose window
+    // in front belongs to a program the workspace cannot see).
     virtual std::unique_ptr<Observation> observeActivations(ActivationHandler handler) = 0;
 };
 

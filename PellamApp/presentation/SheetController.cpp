@@ -3,6 +3,8 @@
 #include <QPainter>
 
 #include "AXElement.h"
+#include "L10n.h"
+#include "LocalizedText.h"
 #include "SheetData.h"
 #include "presentation/OverlayPanel.h"
 #include "presentation/SheetPosition.h"
@@ -26,6 +28,10 @@ SheetController::SheetController(ScrapeService& scraper, const UsageStore& store
 SheetController::~SheetController() = default;
 
 void SheetController::show() {
+    if (scraper_->frontUnknown()) {
+        showFrontUnknown();
+        return;
+    }
     const auto& frontmost = scraper_->frontmost();
     if (!frontmost) {
         return;
@@ -89,6 +95,29 @@ void SheetController::show() {
         break;
     }
     panel_->setFrame({origin.x, origin.y, width, height});
+    panel_->present(true);
+}
+
+void SheetController::showFrontUnknown() {
+    QScreen* screen = OverlayPanel::screenWithPointer();
+    if (screen == nullptr) {
+        return;
+    }
+    const SheetPlacement::Rect visible = OverlayPanel::visibleFrame(*screen);
+    SheetData data;
+    data.appName = L10n::string(LocalizedText("Pellam"));
+    data.frontUnknown = true;
+    data.available = SheetData::availableIn({visible.width, visible.height});
+    auto view = std::make_shared<SheetView>(std::move(data));
+    const QSizeF size = view->size();
+    if (!panel_) {
+        panel_ = std::make_unique<OverlayPanel>();
+    }
+    panel_->setContent([view](QPainter& painter) { view->paint(painter); });
+    view_ = std::move(view);
+    // There is no window of its own to follow: centred, as the other positions fall back to.
+    const auto origin = SheetPlacement::centerOrigin(size.width(), size.height(), visible);
+    panel_->setFrame({origin.x, origin.y, size.width(), size.height()});
     panel_->present(true);
 }
 

@@ -33,6 +33,9 @@ public:
     std::optional<SheetPlacement::Rect> frontmostWindowFrame(std::int32_t pid) const;
 
 private:
+    // The application in front cannot be told: a sheet that says so.
+    void showFrontUnknown();
+
     ScrapeService* scraper_;
     const UsageStore* store_;
     platform::Accessibility* accessibility_;

@@ -182,6 +182,10 @@ bool ScrapeService::retryPending() const {
 }
 
 void ScrapeService::activated(std::int32_t pid) {
+    if (pid == 0) {
+        lostFront();
+        return;
+    }
     const auto app = workspace_->application(pid);
     if (!app || app->bundleID.empty() || app->bundleID == selfBundleID_) {
         return;
@@ -192,6 +196,7 @@ void ScrapeService::activated(std::int32_t pid) {
                     app->icon.empty() ? std::nullopt : std::optional(app->icon)};
     if (frontmost_ != front) {
         frontmost_ = std::move(front);
+        frontUnknown_ = false;
         worker_->setFront(app->bundleID);
         emit frontmostChanged();
     }
@@ -222,6 +227,20 @@ void ScrapeService::activated(std::int32_t pid) {
         }
     }
     submit(pid, app->bundleID, frontmost_->name, version, std::move(known));
+}
+
+void ScrapeService::lostFront() {
+    cancelRetry();
+    if (frontUnknown_) {
+        return;
+    }
+    frontmost_.reset();
+    frontUnknown_ = true;
+    // Reads waiting for their turn are skipped; one under way finds nobody in front and is dropped.
+    worker_->setFront({});
+    publishIndex(std::nullopt);
+    publishScraping(false);
+    emit frontmostChanged();
 }
 
 void ScrapeService::submit(std::int32_t pid, const std::string& bundleID, const std::string& name,

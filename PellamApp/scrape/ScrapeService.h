@@ -71,6 +71,9 @@ public:
     const std::unordered_map<KeyCombo, MenuCommand>& combos() const { return combos_; }
 
     const std::optional<Frontmost>& frontmost() const { return frontmost_; }
+    // The workspace said it can no longer tell which application is in front: none is, until the next
+    // activation. Announced through frontmostChanged.
+    bool frontUnknown() const { return frontUnknown_; }
     const std::optional<AppIndex>& index() const { return index_; }
     // A read of the application in front is under way or waiting for a thread.
     bool isScraping() const { return isScraping_; }
@@ -97,6 +100,8 @@ signals:
 private:
     struct Worker;
     void activated(std::int32_t pid);
+    // Another application's index is never shown for one the workspace cannot see.
+    void lostFront();
     // `known`: commands this build's shortcuts window gave before in the same languages, used in place of
     // reading it again.
     void submit(std::int32_t pid, const std::string& bundleID, const std::string& name,
@@ -113,6 +118,7 @@ private:
     std::string selfBundleID_;
     Clock clock_;
     std::optional<Frontmost> frontmost_;
+    bool frontUnknown_ = false;
     std::optional<AppIndex> index_;
     bool isScraping_ = false;
     std::unordered_map<std::string, MenuCommand> lookup_;

@@ -45,6 +45,8 @@ struct SheetData {
     std::set<std::string> learned;
     std::vector<std::string> unreadableMenus;
     bool isScraping = false;
+    // No application can be told in front: the sheet says so, in place of another application's list.
+    bool frontUnknown = false;
     Size available;
 };
 

@@ -113,6 +113,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         }
         self->hold_.handle(signal);
         self->clicks().handle(signal);
+        self->menuBar_->inputSeen(signal);
         if (const auto* key = std::get_if<EventTap::KeyDown>(&signal)) {
             self->keyPressed(key->keyCode, key->flags);
         }

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmap>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 #include "Date.h"
@@ -16,6 +18,7 @@
 #include "lume/DesktopPreferences.h"
 #include "lume/Lume.h"
 #include "lume/LumeColor.h"
+#include "presentation/OverlayPanel.h"
 #include "scrape/ScrapeService.h"
 #include "shell/StatusItemIcon.h"
 #include "trigger/TriggerMode.h"
@@ -87,14 +90,47 @@ void MenuBarController::install() {
             [this] { applyAppearance(Lume::prefersDark()); });
     statusItem_->setToolTip(qtText("Pellam"));
     statusItem_->setContextMenu(menu_.get());
-    // Trays open the context menu on a right click only; a status menu opens on any click.
+    // Trays open the context menu on a right click only; a status menu opens on any click. In a Wayland
+    // session a host that draws the menu itself does so on a right click; one that does not asks for it.
     connect(statusItem_.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger) {
-                    menu_->popup(QCursor::pos());
+                const bool wayland = !OverlayPanel::mouseLocation();
+                if (reason == QSystemTrayIcon::Trigger || (wayland && reason == QSystemTrayIcon::Context)) {
+                    menu_->popup(menuPosition());
                 }
             });
     statusItem_->show();
+}
+
+QPoint MenuBarController::menuPosition() const {
+    if (OverlayPanel::mouseLocation()) {
+        return QCursor::pos();
+    }
+    // XWayland knows the pointer only over X windows, so its idea of it is anywhere but on the icon: the
+    // icon's place where the tray tells it, else the top right corner, where panels keep their trays. The
+    // menu moves in from the edge to fit.
+    if (const QRect icon = statusItem_->geometry(); icon.isValid()) {
+        return icon.bottomLeft();
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry().topRight() : QPoint();
+}
+
+void MenuBarController::inputSeen(const EventTap::Signal& signal) {
+    if (menu_ && menu_->isVisible() && !OverlayPanel::mouseLocation() &&
+        closesMenu(signal, menu_->underMouse())) {
+        menu_->close();
+    }
+}
+
+bool MenuBarController::closesMenu(const EventTap::Signal& signal, bool pointerOverMenu) {
+    constexpr std::int64_t escapeKeyCode = 53;
+    if (const auto* key = std::get_if<EventTap::KeyDown>(&signal)) {
+        return key->keyCode == escapeKeyCode;
+    }
+    const bool press = std::holds_alternative<EventTap::MouseDown>(signal) ||
+                       std::holds_alternative<EventTap::OtherPointer>(signal);
+    return press && !pointerOverMenu;
 }
 
 void MenuBarController::menuNeedsUpdate(QMenu& menu) {

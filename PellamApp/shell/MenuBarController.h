@@ -14,6 +14,7 @@
 #include "platform/Accessibility.h"
 #include "platform/GlobalInput.h"
 #include "platform/SettingsStore.h"
+#include "trigger/EventTap.h"
 
 class QMenu;
 class QSystemTrayIcon;
@@ -51,10 +52,18 @@ public:
     // switches between light and dark.
     void applyAppearance(bool dark);
 
+    // In a Wayland session the menu is an XWayland popup whose grab ends at the X windows: Escape or a
+    // press the menu did not see (on another program's window) closes it.
+    void inputSeen(const EventTap::Signal& signal);
+    static bool closesMenu(const EventTap::Signal& signal, bool pointerOverMenu);
+
     QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
     QMenu* menu() const { return menu_.get(); }
 
 private:
+    // Where a click on the icon opens the menu.
+    QPoint menuPosition() const;
+
     const UsageStore* store_;
     ScrapeService* scraper_;
     QPointer<AppActions> delegate_;

@@ -336,15 +336,19 @@ SheetView::SheetView(SheetData data) : data_(std::move(data)), layout_(std::make
         std::int64_t total = 0;
         for (const auto& section : data_.sections)
             total += static_cast<std::int64_t>(section.second.size());
-        const std::size_t numberFont = layout.font(11.5, Weight::semibold);
-        const std::size_t wordFont = layout.font(11.5, Weight::regular);
-        // The word follows the number, so it takes the number's form ("1 shortcut").
-        auto word = layout.shape(wordFont, qs(L10n::string(LocalizedText::counted("shortcuts", total, {}))));
-        double right = innerRight - word.width;
-        layout.put(wordFont, std::move(word), right, middle, Sheet::inkDim);
-        auto number = layout.shape(numberFont, QString::number(total));
-        right -= 3 + number.width;
-        layout.put(numberFont, std::move(number), right, middle, Sheet::inkSoft);
+        double right = innerRight;
+        if (!data_.frontUnknown) {
+            const std::size_t numberFont = layout.font(11.5, Weight::semibold);
+            const std::size_t wordFont = layout.font(11.5, Weight::regular);
+            // The word follows the number, so it takes the number's form ("1 shortcut").
+            auto word =
+                layout.shape(wordFont, qs(L10n::string(LocalizedText::counted("shortcuts", total, {}))));
+            right -= word.width;
+            layout.put(wordFont, std::move(word), right, middle, Sheet::inkDim);
+            auto number = layout.shape(numberFont, QString::number(total));
+            right -= 3 + number.width;
+            layout.put(numberFont, std::move(number), right, middle, Sheet::inkSoft);
+        }
 
         if (const std::int64_t learned = data_.learnedHere(); learned >= 1) {
             const std::size_t learnedFont = layout.font(11.5, Weight::medium);
@@ -599,6 +603,8 @@ std::size_t SheetView::chipCount(const SheetData& data, const SheetLayout::Resul
 }
 
 std::string SheetView::footerLine(const SheetData& data, const SheetLayout::Result& plan) {
+    if (data.frontUnknown)
+        return L10n::string(LocalizedText("Pellam cannot read the app in front"));
     if (data.isScraping)
         return localized("Reading %@'s menus\u2026", {data.appName});
     if (!plan.droppedMenus.empty())

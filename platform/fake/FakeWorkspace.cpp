@@ -74,9 +74,18 @@ bool FakeWorkspace::activate(std::int32_t pid) {
         return running;
     }
     frontmost_ = pid;
-    if (pid == 0) {
-        return running;
+    if (pid != 0) {
+        announce(pid);
     }
+    return running;
+}
+
+void FakeWorkspace::loseFront() {
+    frontmost_ = 0;
+    announce(0);
+}
+
+void FakeWorkspace::announce(std::int32_t pid) {
     // Copies: a handler may end its own observation.
     const auto handlers = observers_->handlers;
     for (const auto& [id, handler] : handlers) {
@@ -84,7 +93,6 @@ bool FakeWorkspace::activate(std::int32_t pid) {
             handler(pid);
         }
     }
-    return running;
 }
 
 std::size_t FakeWorkspace::observerCount() const {

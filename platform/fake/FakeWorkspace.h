@@ -27,12 +27,16 @@ public:
     // Sets the frontmost application (0: none) and announces it, unless it already was in front. True
     // when an application with that pid is running.
     bool activate(std::int32_t pid) override;
+    // Nothing known in front, as when a Wayland session's window in front belongs to a program off the
+    // accessibility bus: announces 0.
+    void loseFront();
     std::size_t observerCount() const;
     // What frontmostWindowFrame() answers, whichever application is in front.
     void setFrontmostWindowFrame(std::optional<WindowFrame> frame) { frontmostWindowFrame_ = frame; }
 
 private:
     struct Observers;
+    void announce(std::int32_t pid);
 
     std::vector<RunningApplication> apps_;
     std::int32_t frontmost_ = 0;

@@ -3,6 +3,8 @@
 #include "AtspiCalls.h"
 #include "AtspiReply.h"
 #include "AtspiRoles.h"
+#include "DesktopSession.h"
+#include "EwmhConnection.h"
 #include "ProcessInfo.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,7 @@
 #include <cstring>
 
 #include <systemd/sd-bus.h>
+#include <xcb/xcb.h>
 
 namespace pellam::platform {
 
@@ -44,6 +47,14 @@ constexpr std::size_t rememberedPids = 256; // bus names are never reused; appli
 constexpr std::uint32_t roleAlert = 2;
 constexpr std::uint32_t roleDialog = 16;
 constexpr std::uint32_t roleWindow = 69;
+
+// XWayland's display, in a Wayland session that has one; an X11 desktop's window manager is not asked.
+std::unique_ptr<EwmhConnection> openXWayland() {
+    if (DesktopSession::kind() != DesktopSession::Kind::wayland || std::getenv("DISPLAY") == nullptr) {
+        return nullptr;
+    }
+    return EwmhConnection::open({});
+}
 
 bool isWindowRole(std::uint32_t role) {
     return role == atspi::roleFrame || role == roleDialog || role == roleWindow || role == roleAlert;
@@ -312,20 +323,45 @@ RunningApplication AtspiWorkspace::describe(std::int32_t pid, const Registered& 
     if (!registered.names.empty()) {
         identity.windowInstance = registered.names.front();
     }
-    const std::string fallbackID = identity.windowInstance;
+    std::string fallbackID = identity.windowInstance;
+    bool regular = registered.regular;
     std::lock_guard lock(entriesMutex_);
-    return entries_.describe(pid, std::move(identity), fallbackID, registered.regular);
+    // A program off the bus may have an X11 window, which says what it is as under an X11 desktop.
+    if (registered.names.empty() && (xwaylandWindows_ || (xwaylandWindows_ = openXWayland()))) {
+        for (const auto& window : xwaylandWindows_->clientWindows()) {
+            if (window.pid != pid) {
+                continue;
+            }
+            for (const auto& id : {window.applicationID, window.desktopFile}) {
+                if (!id.empty()) {
+                    identity.desktopIDs.push_back(id);
+                }
+            }
+            identity.windowClass = window.windowClass;
+            identity.windowInstance = window.instance;
+            fallbackID = window.windowClass;
+            regular = regular || (window.normal && window.mapped);
+            break;
+        }
+        if (xwaylandWindows_->broken()) {
+            xwaylandWindows_.reset();
+        }
+    }
+    return entries_.describe(pid, std::move(identity), fallbackID, regular);
 }
 
 // The listener thread.
 
 bool AtspiWorkspace::sleep(int maxMs) {
-    pollfd fds[2] = {{wake_, POLLIN, 0}, {-1, 0, 0}};
+    pollfd fds[3] = {{wake_, POLLIN, 0}, {-1, 0, 0}, {-1, 0, 0}};
     nfds_t count = 1;
     int timeoutMs = maxMs;
     if (bus_ != nullptr) {
-        fds[1] = {sd_bus_get_fd(bus_), static_cast<short>(sd_bus_get_events(bus_)), 0};
-        count = 2;
+        // Read only while listening to the bus, so that events waiting meanwhile do not spin the wait.
+        if (xwayland_) {
+            fds[count++] = {xwayland_->fileDescriptor(), POLLIN, 0};
+        }
+        fds[count++] = {sd_bus_get_fd(bus_), static_cast<short>(sd_bus_get_events(bus_)), 0};
         std::uint64_t until = 0;
         if (sd_bus_get_timeout(bus_, &until) >= 0 && until != UINT64_MAX) {
             // sd-bus deadlines are on the monotonic clock, which steady_clock reads on Linux.
@@ -451,20 +487,87 @@ void AtspiWorkspace::confirm(const Front& front, std::uint64_t activation) {
 }
 
 void AtspiWorkspace::deactivated(const std::string& busName, const std::string& path) {
-    std::lock_guard lock(mutex_);
-    // Another frame activated first (the two come from different applications, in no set order).
-    if (front_ && front_->busName == busName && front_->path == path) {
+    {
+        std::lock_guard lock(mutex_);
+        // Another frame activated first (the two come from different applications, in no set order).
+        if (!front_ || front_->busName != busName || front_->path != path) {
+            return;
+        }
         front_.reset();
         lookAgainAt_ = std::chrono::steady_clock::now() + lookAgainAfter;
     }
+    fallBack();
 }
 
 void AtspiWorkspace::left(const std::string& busName) {
     pids_.erase(busName);
-    std::lock_guard lock(mutex_);
-    if (front_ && front_->busName == busName) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!front_ || front_->busName != busName) {
+            return;
+        }
         front_.reset();
         lookAgainAt_ = std::chrono::steady_clock::now() + lookAgainAfter;
+    }
+    fallBack();
+}
+
+void AtspiWorkspace::fallBack() {
+    // The focus went to a window that sent nothing, or to none: a program off the bus is not taken for
+    // the one that had it.
+    const auto pid = xwaylandFront();
+    std::lock_guard lock(mutex_);
+    if (front_) {
+        return;
+    }
+    if (pid > 0) {
+        front_ = Front{{}, {}, pid};
+    }
+    announce(pid);
+}
+
+std::int32_t AtspiWorkspace::xwaylandFront() {
+    if (!xwayland_) {
+        return 0;
+    }
+    const auto window = xwayland_->activeWindow();
+    return window ? xwayland_->pid(*window).value_or(0) : 0;
+}
+
+void AtspiWorkspace::readXWayland() {
+    // Reading the property may queue further events without waking the poll: drained until quiet.
+    while (xwayland_) {
+        bool changed = false;
+        while (auto* event = xcb_poll_for_event(xwayland_->raw())) {
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                reinterpret_cast<xcb_property_notify_event_t*>(event)->atom ==
+                    xwayland_->activeWindowAtom()) {
+                changed = true;
+            }
+            std::free(event);
+        }
+        if (xwayland_->broken()) {
+            xwayland_.reset();
+            return;
+        }
+        if (!changed) {
+            return;
+        }
+        // What the property says now counts, not what it said when the event was sent.
+        const auto pid = xwaylandFront();
+        std::lock_guard lock(mutex_);
+        if (pid > 0) {
+            // The bus may have named it first.
+            if (!front_ || front_->pid != pid) {
+                front_ = Front{{}, {}, pid};
+                announce(pid);
+            }
+        } else if (front_ && front_->busName.empty()) {
+            // An X11 window gave the focus to a Wayland one, which says so itself if it is on the bus.
+            front_.reset();
+            lookAgainAt_ = std::chrono::steady_clock::now() + lookAgainAfter;
+            announce(0);
+        }
     }
 }
 
@@ -522,6 +625,13 @@ int AtspiWorkspace::onNameOwnerChanged(sd_bus_message* m, void* userdata, void*)
 }
 
 void AtspiWorkspace::run() {
+    if ((xwayland_ = openXWayland())) {
+        xwayland_->watchRoot();
+    }
+    const auto known = [this] {
+        std::lock_guard lock(mutex_);
+        return front_.has_value();
+    };
     const auto settle = [this] {
         std::lock_guard lock(mutex_);
         settled_ = true;
@@ -561,6 +671,9 @@ void AtspiWorkspace::run() {
             // Subscribed first, so that nothing is missed. After a reconnection this may announce another
             // application.
             lookForActiveFrame();
+            if (!known()) {
+                fallBack();
+            }
             listening_ = true;
         }
         settle();
@@ -572,16 +685,12 @@ void AtspiWorkspace::run() {
             if (r != 0) {
                 continue;
             }
+            readXWayland();
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 lookAgainAt_ - std::chrono::steady_clock::now());
             if (lookAgainAt_ != never && left.count() <= 0) {
                 lookAgainAt_ = never;
-                bool known = false;
-                {
-                    std::lock_guard lock(mutex_);
-                    known = front_.has_value();
-                }
-                if (!known) {
+                if (!known()) {
                     lookForActiveFrame();
                 }
                 continue;

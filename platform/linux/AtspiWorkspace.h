@@ -22,6 +22,8 @@ struct sd_bus_message;
 
 namespace pellam::platform {
 
+class EwmhConnection;
+
 // The running applications and the one in front, from the accessibility bus, for sessions where the
 // window system does not say (Wayland). Toolkits signal window:activate and window:deactivate from the
 // frame that gains or loses focus; the bus daemon names the sender's process. An application is a
@@ -32,6 +34,10 @@ namespace pellam::platform {
 // A thread of its own listens on its own connection from construction on. When it connects, and whenever
 // nothing has been in front for a moment, it asks the frames which one is active, so that the application
 // in front is known before anything changes and a signal missed or sent out of turn does not last.
+//
+// A window in front that sends no signal (its program is not on the bus) is told by XWayland where it is
+// an X11 window: the window manager names it in _NET_ACTIVE_WINDOW on XWayland's root, which the listener
+// watches. Where neither says, nobody is known to be in front, and the observers hear 0.
 class AtspiWorkspace : public Workspace {
 public:
     explicit AtspiWorkspace(DesktopEntries entries = DesktopEntries());
@@ -42,7 +48,8 @@ public:
     // The sender of the last window:activate whose frame, asked right after, says it is active (Qt also
     // sends Activate, then Deactivate, from a frame that loses focus). Once that frame is deactivated with
     // nothing activated since (focus went to the desktop), or its application leaves the bus, there is
-    // none, as with an X11 window manager that clears _NET_ACTIVE_WINDOW.
+    // none, as with an X11 window manager that clears _NET_ACTIVE_WINDOW; unless XWayland's active window
+    // names a process, which is then in front until either side says otherwise.
     std::optional<RunningApplication> frontmostApplication() override;
     std::vector<RunningApplication> runningApplications() override;
     std::optional<RunningApplication> application(std::int32_t pid) override;
@@ -51,8 +58,8 @@ public:
     // A Wayland client has no way to raise another application's window: always false.
     bool activate(std::int32_t pid) override;
     // Needs an event loop on the registering thread. Null when the accessibility bus cannot be reached.
-    // Focus going to the desktop is not announced, and the application that had it coming back is not
-    // either, as with EwmhWorkspace.
+    // Focus going where nobody can tell is announced as 0; the application that had it coming back is
+    // announced again.
     std::unique_ptr<Observation> observeActivations(ActivationHandler handler) override;
 
     // True while the listener is subscribed on the accessibility bus.
@@ -62,7 +69,7 @@ private:
     struct Subscriber;
     class SubscriberObservation;
     struct Front {
-        std::string busName;
+        std::string busName; // empty for a window XWayland named
         std::string path;
         std::int32_t pid = 0;
     };
@@ -92,6 +99,12 @@ private:
     void confirm(const Front& front, std::uint64_t activation);
     void deactivated(const std::string& busName, const std::string& path);
     void left(const std::string& busName);
+    // Once the frame in front is gone: XWayland's active window, else nobody known.
+    void fallBack();
+    // The process of XWayland's active window; 0 when there is none or no XWayland.
+    std::int32_t xwaylandFront();
+    // Takes in changes of XWayland's active window.
+    void readXWayland();
     void setFront(std::optional<Front> front);
     // Tells the subscribers that did not hear of it last. Caller holds mutex_.
     void announce(std::int32_t pid);
@@ -100,6 +113,7 @@ private:
 
     DesktopEntries entries_;
     std::mutex entriesMutex_;
+    std::unique_ptr<EwmhConnection> xwaylandWindows_; // under entriesMutex_: describes X11 programs
     AtspiConnectionPool pool_;
 
     mutable std::mutex mutex_;
@@ -117,8 +131,9 @@ private:
     std::chrono::steady_clock::time_point lookAgainAt_ = std::chrono::steady_clock::time_point::max();
     std::atomic<bool> stop_ = false;
     std::atomic<bool> listening_ = false;
-    sd_bus* bus_ = nullptr; // listener thread only
-    int wake_ = -1;         // an eventfd the destructor signals, so the thread never polls to notice a stop
+    sd_bus* bus_ = nullptr;                    // listener thread only
+    std::unique_ptr<EwmhConnection> xwayland_; // listener thread only: watches XWayland's root
+    int wake_ = -1; // an eventfd the destructor signals, so the thread never polls to notice a stop
     std::thread thread_;
 };
 

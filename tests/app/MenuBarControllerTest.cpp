@@ -451,5 +451,27 @@ TEST(MenuBarIconTest, DrawsTheTiltedCardWithItsBrightestLineAtTheBottom) {
     EXPECT_GT(rowOfInk(13), rowOfInk(20));
 }
 
+// In a Wayland session the menu's own grab does not reach other programs' windows.
+TEST(MenuBarControllerMenu, EscapeOrAPressTheMenuDidNotSeeClosesIt) {
+    struct Case {
+        const char* name;
+        EventTap::Signal signal;
+        bool pointerOverMenu;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"Escape", EventTap::KeyDown{53, 0}, true, true},
+        {"another key", EventTap::KeyDown{36, 0}, false, false},
+        {"a press elsewhere", EventTap::MouseDown{}, false, true},
+        {"a press on the menu", EventTap::MouseDown{}, true, false},
+        {"another button elsewhere", EventTap::OtherPointer{}, false, true},
+        {"a release elsewhere", EventTap::MouseUp{}, false, false},
+        {"a modifier", EventTap::FlagsChanged{}, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MenuBarController::closesMenu(c.signal, c.pointerOverMenu), c.closes) << c.name;
+    }
+}
+
 } // namespace
 } // namespace pellam

@@ -332,6 +332,51 @@ TEST_F(ScrapeServiceTest, AReadOfAnApplicationLeftBehindNeitherDelaysNorReachesT
         << "the dropped read is still logged";
 }
 
+// A Wayland session that cannot tell the application in front (it is off the accessibility bus) shows
+// nobody's index, and drops what was under way for the one before, until an application is in front again.
+TEST_F(ScrapeServiceTest, AFrontNobodyCanTellShowsNoIndexUntilTheNextActivation) {
+    GatedAccessibility gated(ax, 20); // the viewer's read hangs until opened
+    launch(10, editorID, fileMenu(3));
+    launch(20, viewerID, fileMenu(2), "1", "Viewer");
+    const AppIndex editorCached = makeIndex(editorID, cachedCommands(2), clock.now());
+    cache.store(editorCached);
+    workspace.activate(20);
+    ScrapeService own(cache, workspace, gated, shortcutsWindows, selfID, clock.clock());
+    int ownReads = 0;
+    int changes = 0;
+    QObject::connect(&own, &ScrapeService::readFinished, [&] { ++ownReads; });
+    QObject::connect(&own, &ScrapeService::frontmostChanged, [&] { ++changes; });
+    own.start();
+    ASSERT_TRUE(waitUntil([&] { return gated.reads() == 1; }));
+    ASSERT_TRUE(own.isScraping());
+
+    workspace.loseFront();
+    ASSERT_TRUE(waitUntil([&] { return own.frontUnknown(); }));
+    EXPECT_FALSE(own.frontmost());
+    EXPECT_FALSE(own.index());
+    EXPECT_FALSE(own.isScraping());
+    EXPECT_EQ(changes, 2);
+    gated.open();
+    ASSERT_TRUE(waitUntil([&] { return ownReads == 1; }));
+    EXPECT_FALSE(own.index()) << "the viewer's late read is not shown for a window nobody can tell";
+    EXPECT_FALSE(cache.anyIndex(viewerID));
+    EXPECT_FALSE(own.retryPending());
+
+    // Told again: the program itself changes nothing, another application is shown as usual.
+    workspace.loseFront();
+    launch(30, selfID, fileMenu(1));
+    workspace.activate(30);
+    settle(0.05);
+    EXPECT_TRUE(own.frontUnknown());
+    EXPECT_EQ(changes, 2);
+    workspace.activate(10);
+    ASSERT_TRUE(waitUntil([&] { return own.frontmost().has_value(); }));
+    EXPECT_FALSE(own.frontUnknown());
+    EXPECT_EQ(own.frontmost()->pid, 10);
+    EXPECT_EQ(own.index(), editorCached);
+    EXPECT_EQ(changes, 3);
+}
+
 TEST_F(ScrapeServiceTest, AnApplicationIsNeverReadTwiceAtOnce) {
     GatedAccessibility gated(ax, 10);
     launch(10, editorID, fileMenu(3));

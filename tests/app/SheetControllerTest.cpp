@@ -141,6 +141,32 @@ TEST(SheetController, ShowsTheSheetOfTheAppInFront) {
     EXPECT_EQ(panel->geometry().size(), QSize(int(std::ceil(size.width())), int(std::ceil(size.height()))));
 }
 
+TEST(SheetController, SaysItCannotReadTheAppInFrontWhereNobodyCanTellWhichItIs) {
+    Desk desk;
+    desk.cache.store(freshIndex("org.example.Editor", "Editor", editorCommands()));
+    desk.workspace.activate(editorPID);
+    desk.scraper.start();
+    desk.workspace.loseFront();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(desk.scraper.frontUnknown());
+
+    desk.controller.show();
+    ASSERT_NE(desk.controller.panel(), nullptr);
+    EXPECT_TRUE(desk.controller.panel()->isVisible());
+    const SheetView& view = *desk.controller.view();
+    EXPECT_TRUE(view.data().frontUnknown);
+    EXPECT_EQ(view.data().appName, "Pellam") << "not the editor's, whose sheet this is not";
+    EXPECT_TRUE(view.data().sections.empty());
+    EXPECT_EQ(SheetView::footerLine(view.data(), view.plan()), "Pellam cannot read the app in front");
+
+    // Back in front, its own sheet again.
+    desk.workspace.activate(editorPID);
+    QCoreApplication::processEvents();
+    desk.controller.show();
+    EXPECT_FALSE(desk.controller.view()->data().frontUnknown);
+    EXPECT_EQ(desk.controller.view()->data().appName, "Editor");
+}
+
 // The panel's top-left corner in the toolkit's coordinates (y down), for each choice of position.
 TEST(SheetController, PlacesTheSheetWhereTheUserChose) {
     struct Case {

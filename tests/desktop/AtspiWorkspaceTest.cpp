@@ -85,7 +85,12 @@ TEST_F(AtspiWorkspaceTest, FollowsTheApplicationInFront) {
     ASSERT_TRUE(waitUntil([&] { return frontPid(workspace) == gtk->pid(); })) << frontPid(workspace);
 
     std::vector<std::int32_t> activated;
-    auto observation = workspace.observeActivations([&](std::int32_t pid) { activated.push_back(pid); });
+    // A frame's Deactivate may come before the next one's Activate: nobody is in front for that moment.
+    auto observation = workspace.observeActivations([&](std::int32_t pid) {
+        if (pid != 0) {
+            activated.push_back(pid);
+        }
+    });
     ASSERT_TRUE(observation);
     activate(*qt, qtTitle);
     ASSERT_TRUE(waitUntil([&] { return !activated.empty(); }));

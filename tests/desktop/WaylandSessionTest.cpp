@@ -91,6 +91,8 @@ protected:
 
     std::optional<WindowGeometry> sheet() const { return visibleWindow(pellam->pid(), 300, 200, 100000); }
     std::optional<WindowGeometry> toast() const { return visibleWindow(pellam->pid(), 100, 30, 160); }
+    // The sheet that lists nothing, saying the application in front cannot be read.
+    std::optional<WindowGeometry> notice() const { return visibleWindow(pellam->pid(), 300, 60, 199); }
 
     // Holds the key until the sheet shows; false when it never does.
     bool holdForSheet(int key) {
@@ -140,6 +142,11 @@ protected:
         };
         walk(tree);
         return pids;
+    }
+
+    static bool focused(pid_t pid) {
+        const auto pids = windowPids();
+        return !pids.empty() && pids.front() == pid;
     }
 
     // Until Sway says the application's window has the focus. Both windows must be there first: a window
@@ -192,6 +199,48 @@ TEST_F(SwaySession, TheSheetOfTheApplicationInFrontShowsInTheMiddleWhileTheTrigg
     ASSERT_TRUE(holdForSheet(KEY_LEFTCTRL)) << pellam->log();
     input.key(KEY_LEFTCTRL, false);
     EXPECT_TRUE(waitFor([&] { return !sheet(); }, 3s));
+    EXPECT_TRUE(pellam->running());
+}
+
+// Programs off the accessibility bus send nothing when their window comes to the front. A Wayland window
+// nobody names gets the sheet that says so; an X11 one XWayland names is in front with no menus to read,
+// so no sheet at all. Neither gets the sheet of the application in front before it.
+TEST_F(SwaySession, AWindowOffTheAccessibilityBusNeverShowsAnotherApplicationsSheet) {
+    ASSERT_NO_FATAL_FAILURE(focus(first->pid()));
+    ASSERT_NO_FATAL_FAILURE(startPellam());
+    ASSERT_TRUE(pellam->waitForLog("WaylandEditor: ")) << pellam->log();
+
+    std::optional<FixtureProcess> offTheBus;
+    {
+        const ScopedEnv bridge("NO_AT_BRIDGE", "1");
+        offTheBus = FixtureProcess::launch("full.json", "WaylandUnseen", "Wayland unseen");
+    }
+    ASSERT_TRUE(offTheBus);
+    ASSERT_TRUE(waitFor([&] { return focused(offTheBus->pid()); }, 5s));
+    input.key(KEY_LEFTCTRL, true);
+    const bool said = waitFor([&] { return notice().has_value(); }, 5s);
+    EXPECT_FALSE(sheet()) << "the editor's sheet over another window";
+    input.key(KEY_LEFTCTRL, false);
+    EXPECT_TRUE(said) << "no sheet says the app in front cannot be read\n" << pellam->log();
+    EXPECT_TRUE(waitFor([&] { return !notice(); }, 3s));
+    offTheBus->stop();
+
+    // A GTK program on XWayland, also without its bridge: the window manager names it.
+    std::optional<FixtureProcess> x11;
+    {
+        const ScopedEnv bridge("NO_AT_BRIDGE", "1");
+        const ScopedEnv backend("GDK_BACKEND", "x11");
+        x11 = FixtureProcess::launch("full.json", "PellamX11Unseen", "X11 unseen");
+    }
+    ASSERT_TRUE(x11);
+    ASSERT_TRUE(waitFor([&] { return focused(x11->pid()); }, 5s));
+    ASSERT_TRUE(pellam->waitForLog("PellamX11Unseen: ")) << "its menus were never asked for\n"
+                                                         << pellam->log();
+    input.key(KEY_LEFTCTRL, true);
+    const bool anySheet = waitFor([&] { return sheet() || notice(); }, 1500ms);
+    input.key(KEY_LEFTCTRL, false);
+    EXPECT_FALSE(anySheet) << "XWayland names the window in front, which has no menus to show\n"
+                           << pellam->log();
     EXPECT_TRUE(pellam->running());
 }
 
