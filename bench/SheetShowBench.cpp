@@ -75,7 +75,7 @@ void SheetFromTimerToScreen(benchmark::State& state) {
     platform::FakeShortcutsWindows shortcutsWindows;
     ScrapeService scraper{cache, workspace, accessibility, shortcutsWindows, "org.pellam.Pellam"};
     scraper.start();
-    SheetController sheet{scraper, store, accessibility, settings};
+    SheetController sheet{scraper, store, accessibility, workspace, settings};
     HoldDetector hold{settings};
     hold.onShow = [&] { sheet.show(); };
     hold.onHide = [&] {

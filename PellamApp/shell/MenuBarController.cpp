@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
+#include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QSystemTrayIcon>
