@@ -4,10 +4,10 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
-#include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QSystemTrayIcon>
