@@ -64,15 +64,7 @@ void SheetController::show() {
         store_->topMisses(bundleID, Date::now() - Date::week, bandLimit),
         [this, &bundleID](const std::string& key) { return store_->hasLearned(bundleID, key); },
         index->unreadableMenus, scraper_->isScraping(), Size{visible.width, visible.height});
-    auto view = std::make_shared<SheetView>(std::move(data));
-    const QSizeF size = view->size();
-
-    if (!panel_) {
-        panel_ = std::make_unique<OverlayPanel>();
-    }
-    // The panel keeps its own reference, so the content outlives a later replacement of view_.
-    panel_->setContent([view](QPainter& painter) { view->paint(painter); });
-    view_ = std::move(view);
+    const QSizeF size = setView(std::make_shared<SheetView>(std::move(data)));
 
     const double width = size.width();
     const double height = size.height();
@@ -108,17 +100,21 @@ void SheetController::showFrontUnknown() {
     data.appName = L10n::string(LocalizedText("Pellam"));
     data.frontUnknown = true;
     data.available = SheetData::availableIn({visible.width, visible.height});
-    auto view = std::make_shared<SheetView>(std::move(data));
-    const QSizeF size = view->size();
-    if (!panel_) {
-        panel_ = std::make_unique<OverlayPanel>();
-    }
-    panel_->setContent([view](QPainter& painter) { view->paint(painter); });
-    view_ = std::move(view);
+    const QSizeF size = setView(std::make_shared<SheetView>(std::move(data)));
     // There is no window of its own to follow: centred, as the other positions fall back to.
     const auto origin = SheetPlacement::centerOrigin(size.width(), size.height(), visible);
     panel_->setFrame({origin.x, origin.y, size.width(), size.height()});
     panel_->present(true);
+}
+
+QSizeF SheetController::setView(std::shared_ptr<SheetView> view) {
+    if (!panel_) {
+        panel_ = std::make_unique<OverlayPanel>();
+    }
+    // The panel keeps its own reference, so the content outlives a later replacement of view_.
+    panel_->setContent([view](QPainter& painter) { view->paint(painter); });
+    view_ = std::move(view);
+    return view_->size();
 }
 
 std::optional<SheetPlacement::Rect> SheetController::frontmostWindowFrame(std::int32_t pid) const {

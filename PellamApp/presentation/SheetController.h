@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include <QSizeF>
+
 #include "SheetPlacement.h"
 #include "UsageStore.h"
 #include "platform/Accessibility.h"
@@ -35,6 +37,8 @@ public:
 private:
     // The application in front cannot be told: a sheet that says so.
     void showFrontUnknown();
+    // Puts the view in the panel (made on first use) and gives its size.
+    QSizeF setView(std::shared_ptr<SheetView> view);
 
     ScrapeService* scraper_;
     const UsageStore* store_;

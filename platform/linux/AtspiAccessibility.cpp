@@ -647,27 +647,39 @@ AXResult<AXElementHandle> AtspiAccessibility::copyElementAtPosition(const AXElem
                 return item.deselectedAt && now - *item.deselectedAt > unplacedClickGrace;
             });
     }
-    for (const auto& item : items) {
-        if (!unplaced && !item.extents.contains(device.x, device.y) && !item.extents.contains(x, y))
-            continue;
-        std::optional<std::uint32_t> pid;
-        once(
-            calls, busDaemon, busDaemonPath, busDaemon, "GetConnectionUnixProcessID",
-            [&](sd_bus_message* m) { return sd_bus_message_append(m, "s", item.busName.c_str()); },
-            [&](sd_bus_message* reply) { return (pid = atspi::readUint(reply)).has_value(); });
-        if (!pid)
-            continue;
-        const auto at = pointFor(item.busName, static_cast<std::int32_t>(*pid), nullptr);
-        if (!unplaced && !item.extents.contains(at.x, at.y))
-            continue;
-        // One selection answers one release: a double click on the item, or a click where it was after it
-        // closed, is no second pick.
-        if (releasedAt && !tracker_.claim(item, released))
-            continue;
-        auto app = std::make_shared<AtspiApplicationState>(static_cast<std::int32_t>(*pid));
-        app->busName = item.busName;
-        return {AXError::success, std::make_shared<AtspiElement>(AtspiElement::Kind::node, app, item.path)};
+    auto match = [&]() -> std::shared_ptr<AtspiElement> {
+        for (const auto& item : items) {
+            if (!unplaced && !item.extents.contains(device.x, device.y) && !item.extents.contains(x, y))
+                continue;
+            std::optional<std::uint32_t> pid;
+            once(
+                calls, busDaemon, busDaemonPath, busDaemon, "GetConnectionUnixProcessID",
+                [&](sd_bus_message* m) { return sd_bus_message_append(m, "s", item.busName.c_str()); },
+                [&](sd_bus_message* reply) { return (pid = atspi::readUint(reply)).has_value(); });
+            if (!pid)
+                continue;
+            const auto at = pointFor(item.busName, static_cast<std::int32_t>(*pid), nullptr);
+            if (!unplaced && !item.extents.contains(at.x, at.y))
+                continue;
+            // One selection answers one release: a double click on the item, or a click where it was after it
+            // closed, is no second pick.
+            if (releasedAt && !tracker_.claim(item, released))
+                continue;
+            auto app = std::make_shared<AtspiApplicationState>(static_cast<std::int32_t>(*pid));
+            app->busName = item.busName;
+            return std::make_shared<AtspiElement>(AtspiElement::Kind::node, app, item.path);
+        }
+        return nullptr;
+    };
+    auto found = match();
+    // Behind a slow application the item a release ended may still be being asked what it is and where:
+    // its place comes in a few of the application's answers, so the release waits for them.
+    if (!found && releasedAt && !unplaced && tracker_.awaitAnswers(4 * std::chrono::microseconds(usec))) {
+        items = tracker_.itemsAtRelease(released, AtspiSelectionHistory::lateRelease);
+        found = match();
     }
+    if (found)
+        return {AXError::success, std::move(found)};
 
     if (unplaced)
         return {AXError::noValue, nullptr};

@@ -60,6 +60,27 @@ bool AtspiSelectionTracker::sleep(int maxMs) {
     return r >= 0 || errno == EINTR;
 }
 
+bool AtspiSelectionTracker::awaitAnswers(Clock::duration within) {
+    std::unique_lock lock(pendingMutex_);
+    if (pending_ == 0)
+        return false;
+    answered_.wait_for(lock, within, [this] { return pending_ == 0; });
+    return true;
+}
+
+void AtspiSelectionTracker::opened() {
+    std::lock_guard lock(pendingMutex_);
+    ++pending_;
+}
+
+void AtspiSelectionTracker::closed() {
+    {
+        std::lock_guard lock(pendingMutex_);
+        --pending_;
+    }
+    answered_.notify_all();
+}
+
 std::vector<AtspiSelectionTracker::Item> AtspiSelectionTracker::recentItems() const {
     return history_.recent(Clock::now());
 }
@@ -102,7 +123,7 @@ int AtspiSelectionTracker::onSignal(sd_bus_message* m, void* userdata, void*) {
 
 void AtspiSelectionTracker::ask(const std::string& busName, const std::string& path, Clock::time_point at,
                                 const char* interface, const char* member, Handler handler) {
-    auto request = std::make_unique<Request>(Request{busName, path, at, std::move(handler)});
+    auto request = std::make_unique<Request>(Request{this, busName, path, at, std::move(handler)});
     sd_bus_slot* slot = nullptr;
     const bool extents = std::strcmp(member, "GetExtents") == 0;
     const int r = extents ? sd_bus_call_method_async(
@@ -116,7 +137,13 @@ void AtspiSelectionTracker::ask(const std::string& busName, const std::string& p
     if (r < 0)
         return;
     // The slot owns the request from here on and frees it with itself, answered or not.
-    sd_bus_slot_set_destroy_callback(slot, [](void* data) { delete static_cast<Request*>(data); });
+    opened();
+    sd_bus_slot_set_destroy_callback(slot, [](void* data) {
+        const auto* request = static_cast<Request*>(data);
+        AtspiSelectionTracker* tracker = request->tracker;
+        delete request;
+        tracker->closed();
+    });
     sd_bus_slot_set_floating(slot, 1);
     sd_bus_slot_unref(slot);
     request.release();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +37,10 @@ public:
     bool claim(const Item& item, Clock::time_point releasedAt) { return history_.claim(item, releasedAt); }
     // True once the listener is subscribed on the accessibility bus.
     bool listening() const { return listening_; }
+    // Waits until the questions asked about selections so far are answered (or dropped), at most `within`.
+    // False at once when none is open: a selection that is still being asked about may be the one a
+    // release ended, before its place is known.
+    bool awaitAnswers(Clock::duration within);
 
 private:
     void run();
@@ -42,6 +48,7 @@ private:
     struct Request;
     using Handler = std::function<void(const Request&, sd_bus_message*)>;
     struct Request {
+        AtspiSelectionTracker* tracker;
         std::string busName;
         std::string path;
         Clock::time_point at; // when the signal that asked arrived
@@ -55,7 +62,15 @@ private:
     // Sleeps until the bus has work, its next timeout, `maxMs` (-1: none) or a stop; false on a poll error.
     bool sleep(int maxMs);
 
+    // The requests whose answers have not come yet; an answer's handler asks its next question before
+    // its own request ends, so a selection is open from its signal until its place is known.
+    void opened();
+    void closed();
+
     AtspiSelectionHistory history_;
+    std::mutex pendingMutex_;
+    std::condition_variable answered_;
+    int pending_ = 0;
     std::atomic<bool> stop_ = false;
     std::atomic<bool> listening_ = false;
     sd_bus* bus_ = nullptr; // only touched by the listener thread

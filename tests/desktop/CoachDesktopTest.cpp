@@ -367,7 +367,7 @@ TEST_F(CoachDesktopTest, PicksWaitingBehindSlowHitTestsAreAllRecorded) {
 
     const auto usage = endAndReadUsage();
     ASSERT_TRUE(usage) << contentsOf(usageFile()) << pellam->log();
-    ASSERT_EQ(usage->events.size(), 3u) << contentsOf(usageFile());
+    ASSERT_EQ(usage->events.size(), 3u) << contentsOf(usageFile()) << pellam->log();
     for (const auto& event : usage->events) {
         EXPECT_EQ(event["title"], "Save");
     }
