@@ -117,6 +117,10 @@ std::optional<AtspiKeyBinding> AtspiKeyBinding::parseAccelerator(std::string_vie
     for (const auto& [name, code] : namedKeys) {
         if (accelerator == name) {
             result.virtualKey = code;
+            // ISO_Left_Tab is what Tab gives with Shift held, so its shortcut holds Shift whether or not
+            // the accelerator names it.
+            if (name == "ISO_Left_Tab")
+                result.modifiers |= shiftBit;
             return result;
         }
     }
@@ -161,6 +165,9 @@ std::optional<AtspiKeyBinding> AtspiKeyBinding::parseQt(std::string_view text, s
     for (const auto& [named, code] : qtNamedKeys) {
         if (key == named) {
             result.virtualKey = code;
+            // Backtab is Tab with Shift held, as GTK's ISO_Left_Tab.
+            if (key == Qt::Key_Backtab)
+                result.modifiers |= shiftBit;
             return result;
         }
     }

@@ -65,6 +65,14 @@ int screenCoordinates(sd_bus_message* m) {
     return sd_bus_message_append(m, "u", 0u);
 }
 
+// GTK 2 ("GAIL") and GTK 3 ("gtk", LibreOffice's GTK interface too) take the VISIBLE state away only
+// from the menu entries an application hides, so their entries' states are read. GTK 4 ("GTK") leaves
+// hidden widgets out of the tree and calls all others visible; Qt calls every entry of a closed menu not
+// visible, hidden or not.
+bool marksHiddenEntries(std::string_view toolkitName) {
+    return toolkitName == "gtk" || toolkitName == "GAIL";
+}
+
 // Only a local socket is an address to connect to; anything else (a program to run, a network address)
 // is not followed.
 bool isLocalSocket(std::string_view address) {
@@ -131,6 +139,8 @@ std::optional<AtspiMenuRead::Outcome> AtspiMenuRead::step() {
         const auto* bar = nodes_.find(menuBar_) == nodes_.end() ? nullptr : &nodes_.at(menuBar_);
         if (!bar || !bar->readable)
             return Outcome::noAnswer;
+        if (marksHidden_)
+            AtspiMenuSnapshot::leaveOutHidden(menuBar_, nodes_);
         snapshot_ = std::make_shared<AtspiMenuSnapshot>(menuBar_, std::move(nodes_));
         step_ = Step::done;
         return Outcome::read;
@@ -152,7 +162,9 @@ void AtspiMenuRead::queueIdentity() {
     // Qt writes key bindings in its own form; the ATK bridge (GTK, LibreOffice, ...) in GTK's.
     add(rootPath, propertiesInterface, "Get", AtspiCalls::property(applicationInterface, "ToolkitName"),
         [this](sd_bus_message* reply, int) {
-            keyForm_ = AtspiKeyBinding::formOf(readVariantString(reply).value_or(""));
+            const auto name = readVariantString(reply).value_or("");
+            keyForm_ = AtspiKeyBinding::formOf(name);
+            marksHidden_ = marksHiddenEntries(name);
         });
     // Toolkits that offer a connection of their own answer many requests faster on it.
     add(rootPath, applicationInterface, "GetApplicationBusAddress", nullptr,
@@ -347,14 +359,23 @@ void AtspiMenuRead::visit(const std::string& path, const std::string& parent, in
     it->second.parent = parent;
     pending_[path].needed = 1; // the role
     if (auto cached = cache_.find(path); cached != cache_.end()) {
+        it->second.states = cached->second.states;
         roleKnown(path, cached->second.role, depth);
         settle(path, true);
         return;
     }
-    // Without the cache, the name and the children are asked for together with the role, so that a
-    // menu's elements need one round trip rather than two; what the role does not call for is dropped.
+    // Without the cache, the name and the children (and the states, where they tell hidden entries) are
+    // asked for together with the role, so that a menu's elements need one round trip rather than two;
+    // what the role does not call for is dropped.
     auto& unread = unread_[path];
     unread.depth = depth;
+    if (marksHidden_) {
+        ++unread.outstanding;
+        add(path, accessibleInterface, "GetState", nullptr, [this, path](sd_bus_message* reply, int) {
+            unread_.at(path).states = readStates(reply);
+            arrived(path);
+        });
+    }
     add(path, accessibleInterface, "GetRole", nullptr, [this, path](sd_bus_message* reply, int) {
         unread_.at(path).role = readUint(reply);
         arrived(path);
@@ -382,6 +403,7 @@ void AtspiMenuRead::arrived(const std::string& path) {
     }
     auto& node = nodes_.at(path);
     node.role = *unread.role;
+    node.states = unread.states;
     const bool entry = isMenuRole(node.role) && node.role != roleSeparator;
     bool ok = true;
     if (entry) {

@@ -23,6 +23,8 @@ namespace pellam::platform {
 // role, states and child count in one answer; a menu bar on screen is found in it, else the windows are
 // searched. Where an application has several menu bars, the one on screen is read. A read that
 // meets a slow application stops and can be resumed: what it already asked for is not asked again.
+// Menu entries the application hides are left out where its toolkit tells them by their states (GTK 2
+// and 3), with their submenus.
 class AtspiMenuRead {
 public:
     enum class Outcome {
@@ -101,6 +103,7 @@ private:
     bool failed_ = false;
 
     AtspiKeyBinding::Form keyForm_ = AtspiKeyBinding::Form::gtk;
+    bool marksHidden_ = false; // the toolkit tells hidden menu entries by their states
     std::optional<std::string> directAddress_;
     std::unordered_map<std::string, atspi::CacheItem> cache_;
     std::unordered_map<std::string, std::vector<const atspi::CacheItem*>> cachedChildren_;
@@ -125,6 +128,7 @@ private:
         std::optional<std::uint32_t> role;
         std::optional<std::string> name;
         std::optional<std::vector<atspi::Reference>> children;
+        std::optional<std::uint64_t> states;
     };
     std::unordered_map<std::string, Unread> unread_;
     std::shared_ptr<const AtspiMenuSnapshot> snapshot_;

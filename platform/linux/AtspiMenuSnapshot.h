@@ -17,11 +17,19 @@ public:
         std::string name;
         std::vector<std::string> children;
         std::optional<std::string> keyBinding;
-        bool readable = false; // name, role and children all arrived
+        std::optional<std::uint64_t> states; // where the read has them
+        bool readable = false;               // name, role and children all arrived
     };
 
     AtspiMenuSnapshot(std::string menuBar, std::unordered_map<std::string, Node> nodes)
         : menuBar_(std::move(menuBar)), nodes_(std::move(nodes)) {}
+
+    // Takes the entries an application hides out of the nodes below `menuBar`, with all that lies below
+    // them. GTK 2 and 3 keep the VISIBLE state on every entry they show, in a closed menu too, so an entry
+    // without it is hidden. A menu bar none of whose entries is visible while not showing follows the
+    // other rule, where no entry of a closed menu is visible (LibreOffice's own menu bar, which its GTK
+    // interface keeps beside the GTK one), and loses nothing. Entries whose states were not read stay.
+    static void leaveOutHidden(const std::string& menuBar, std::unordered_map<std::string, Node>& nodes);
 
     const std::string& menuBar() const { return menuBar_; }
     const Node* find(const std::string& path) const {

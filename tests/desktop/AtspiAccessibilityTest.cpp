@@ -105,6 +105,35 @@ TEST_P(AtspiAccessibilityTest, ScraperReadsTheDeclaredCommandsInMenuBarOrder) {
     EXPECT_FALSE(result.truncated);
 }
 
+TEST_P(AtspiAccessibilityTest, ShiftTabKeepsItsShiftAndGtkPlaceholdersStayOffTheSheet) {
+    auto app = FixtureProcess::launch(GetParam(), "placeholders.json");
+    ASSERT_TRUE(app);
+    AtspiAccessibility ax;
+    // GTK's ISO_Left_Tab and Qt's Backtab are Tab with Shift, whether or not the shortcut names Shift.
+    const std::vector<Command> tabs = {
+        {"Tabs", "Next Tab", "⌃⇥"},
+        {"Tabs", "Previous Tab", "⌃⇧⇥"},
+        {"Tabs", "Next Document", "⌃⇟"},
+        {"Tabs", "Previous Document", "⌃⇧⇥"},
+    };
+    auto got = read(MenuScraper(ax).scrape(app->pid()));
+    if (GetParam() == Toolkit::Gtk) {
+        // The hidden entries (ten recent-file slots, a submenu, an entry of a shown submenu) are on the bus,
+        // all with shortcuts, but never on screen.
+        std::vector<Command> expected = {
+            {"File", "New Window", "⌃N"},
+            {"File", "Export as PDF", "⌃E"},
+            {"File", "Quit", "⌃Q"},
+        };
+        expected.insert(expected.end(), tabs.begin(), tabs.end());
+        EXPECT_EQ(got, expected);
+    } else {
+        // Qt calls every entry of a closed menu not visible: its hidden ones are not told apart.
+        std::erase_if(got, [](const Command& c) { return std::get<0>(c) != "Tabs"; });
+        EXPECT_EQ(got, tabs);
+    }
+}
+
 // These tests are about what a read returns, not how fast it is (bench/AtspiBench.cpp measures that):
 // the time budget is widened so that a busy machine does not cut a read short. Sanitizer builds run the
 // read several times slower still.

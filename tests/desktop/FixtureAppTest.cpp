@@ -44,28 +44,32 @@ void expectItems(const std::vector<FixtureItem>& items, const json& nodes, const
                                                  : "menu item")
             << here;
         EXPECT_EQ(node["enabled"], item.enabled) << here;
+        // A placeholder is on the bus all the same, without the visible state.
+        EXPECT_EQ(node["visible"], !item.hidden) << here;
         EXPECT_EQ(accelerator(node["keyBinding"]), item.accel) << here;
         expectItems(item.items, node["children"], here);
     }
 }
 
 TEST(FixtureApp, ShowsItsFileOnTheAccessibilityBus) {
-    const auto menus = loadMenus("full.json");
-    auto app = FixtureProcess::launch("full.json", "PellamFixture", "Fixture Window");
-    ASSERT_TRUE(app);
+    for (const std::string file : {"full.json", "placeholders.json"}) {
+        const auto menus = loadMenus(file);
+        auto app = FixtureProcess::launch(file, "PellamFixture", "Fixture Window");
+        ASSERT_TRUE(app) << file;
 
-    const json bar = readMenuBar(app->pid());
-    ASSERT_EQ(bar.size(), menus.menus().size());
-    for (std::size_t i = 0; i < bar.size(); ++i) {
-        const auto& menu = menus.menus()[i];
-        EXPECT_EQ(bar[i]["name"], menu.title);
-        EXPECT_EQ(bar[i]["role"], "menu");
-        // A menu filled on opening has no items until then.
-        expectItems(menu.fillOnOpen ? std::vector<FixtureItem>{} : menu.items, bar[i]["children"],
-                    menu.title);
+        const json bar = readMenuBar(app->pid());
+        ASSERT_EQ(bar.size(), menus.menus().size()) << file;
+        for (std::size_t i = 0; i < bar.size(); ++i) {
+            const auto& menu = menus.menus()[i];
+            EXPECT_EQ(bar[i]["name"], menu.title);
+            EXPECT_EQ(bar[i]["role"], "menu");
+            // A menu filled on opening has no items until then.
+            expectItems(menu.fillOnOpen ? std::vector<FixtureItem>{} : menu.items, bar[i]["children"],
+                        file + ": " + menu.title);
+        }
+
+        expectClassAndTitle(app->pid(), "PellamFixture", "Fixture Window");
     }
-
-    expectClassAndTitle(app->pid(), "PellamFixture", "Fixture Window");
 }
 
 TEST(FixtureApp, FillsALazyMenuWhenItOpens) {
@@ -97,16 +101,20 @@ TEST(FixtureApp, GeneratesNumberedItemsWithCyclingLetters) {
     std::string error;
     const auto menus = FixtureMenus::parse(R"json({"menus": [{"title": "Fonts", "items": [
         {"title": "First"},
-        {"generate": {"count": 27, "title": "Font %d (%c)", "accel": "<Primary>%c"}}]}]})json",
+        {"generate": {"count": 27, "title": "Font %d (%c)", "accel": "<Primary>%c"}},
+        {"generate": {"count": 2, "title": "win.slot-%d", "hidden": true}}]}]})json",
                                            error);
     ASSERT_TRUE(menus) << error;
     const auto& items = menus->menus()[0].items;
-    ASSERT_EQ(items.size(), 28u);
+    ASSERT_EQ(items.size(), 30u);
     EXPECT_EQ(items[1].title, "Font 1 (a)");
     EXPECT_EQ(items[1].accel, "<Primary>a");
     EXPECT_EQ(items[26].title, "Font 26 (z)");
     EXPECT_EQ(items[27].title, "Font 27 (a)");
     EXPECT_EQ(items[27].accel, "<Primary>a");
+    EXPECT_FALSE(items[27].hidden);
+    EXPECT_EQ(items[29].title, "win.slot-2");
+    EXPECT_TRUE(items[29].hidden);
 }
 
 TEST(FixtureApp, RefusesAFileItCannotUse) {

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Prints the menu bar of the application with the given pid as the accessibility bus shows it, as JSON:
-one {"name", "role", "enabled", "keyBinding", "children"} per menu-bar child, down to --depth levels.
+one {"name", "role", "enabled", "visible", "keyBinding", "children"} per menu-bar child, down to --depth
+levels.
 With --open TITLE it first opens that top-level menu and waits until the menu has items.
 Where the application has several menu bars, the one on screen is printed (showing, visible and with
 room on screen). Waits up to --wait seconds (10) for the application; exit status 1 when it or the menu
@@ -75,6 +76,7 @@ def describe(node, depth):
         "name": node.name,
         "role": node.getRoleName(),
         "enabled": node.getState().contains(pyatspi.STATE_SENSITIVE),
+        "visible": node.getState().contains(pyatspi.STATE_VISIBLE),
     }
     # Asked even when the item offers no action: a disabled item has none, yet keeps its accelerator.
     try:

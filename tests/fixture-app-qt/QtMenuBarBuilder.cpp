@@ -40,6 +40,7 @@ void fill(QMenu& menu, const std::vector<FixtureItem>& items) {
         }
         action->setCheckable(item.check);
         action->setEnabled(item.enabled);
+        action->setVisible(!item.hidden);
         if (const auto keys = AcceleratorKeySequence::convert(item.accel)) {
             action->setShortcut(*keys);
         }

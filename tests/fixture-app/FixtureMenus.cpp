@@ -93,7 +93,8 @@ public:
         }
         if (!string(entry, "title", where, item.label, true) ||
             !string(entry, "accel", where, item.accel, false) ||
-            !boolean(entry, "enabled", where, item.enabled) || !boolean(entry, "check", where, item.check) ||
+            !boolean(entry, "enabled", where, item.enabled) ||
+            !boolean(entry, "hidden", where, item.hidden) || !boolean(entry, "check", where, item.check) ||
             !boolean(entry, "mnemonic", where, item.mnemonic)) {
             return false;
         }
@@ -121,8 +122,10 @@ public:
         }
         std::string title;
         std::string accel;
+        bool hidden = false;
         if (!string(generator, "title", where, title, true) ||
-            !string(generator, "accel", where, accel, false)) {
+            !string(generator, "accel", where, accel, false) ||
+            !boolean(generator, "hidden", where, hidden)) {
             return false;
         }
         const auto n = count->get<int>();
@@ -133,6 +136,7 @@ public:
             item.label = replaceAll(replaceAll(title, "%d", number), "%c", letter);
             item.title = item.label;
             item.accel = replaceAll(replaceAll(accel, "%d", number), "%c", letter);
+            item.hidden = hidden;
             out.push_back(std::move(item));
         }
         return true;

@@ -15,6 +15,7 @@ struct FixtureItem {
     std::string accel; // GTK accelerator syntax, e.g. "<Primary><Shift>s"; empty when none
     bool separator = false;
     bool enabled = true;
+    bool hidden = false; // in the menu, never shown, as an application's placeholders are
     bool check = false;
     bool mnemonic = false;
     std::vector<FixtureItem> items; // a submenu's entries
@@ -38,8 +39,9 @@ struct FixtureMenu {
 //   {"separator": true}
 //   {"title": "Bold", "check": true}
 //   {"title": "X", "enabled": false}
+//   {"title": "X", "hidden": true}                   in the menu but never shown
 //   {"title": "Open Recent", "items": [ITEM, ...]}   a submenu
-//   {"generate": {"count": 5000, "title": "Font %d", "accel": "<Primary><Alt>%c"}}
+//   {"generate": {"count": 5000, "title": "Font %d", "accel": "<Primary><Alt>%c"}}   "hidden" optional
 // A generated entry stands for count commands: %d is the number from 1, %c a letter a-z cycling from a.
 // Menus and commands may add "mnemonic": true; their title then marks the mnemonic GTK's way ("_Save",
 // "__" for an underscore). The desktop tests read the same files to know what the app shows.

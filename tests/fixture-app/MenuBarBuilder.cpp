@@ -86,7 +86,12 @@ bool MenuBarBuilder::fill(GtkWidget* menu, const std::vector<FixtureItem>& items
                 return false;
             }
         }
-        gtk_widget_show(widget);
+        // A placeholder stays hidden, the window's show_all too.
+        if (item.hidden) {
+            gtk_widget_set_no_show_all(widget, TRUE);
+        } else {
+            gtk_widget_show(widget);
+        }
     }
     return true;
 }

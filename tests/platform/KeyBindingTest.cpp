@@ -37,6 +37,11 @@ TEST(AtspiKeyBinding, AcceleratorsBecomeTheShortcutsMenusShow) {
         {";;Delete", "⌦"},
         {";;<Primary>BackSpace", "⌃⌫"},
         {";;<Primary>Return", "⌃↩"},
+        // ISO_Left_Tab is Tab with Shift: Ctrl+Shift+Tab whether or not the accelerator names Shift.
+        {";;<Primary>ISO_Left_Tab", "⌃⇧⇥"},
+        {";;<Primary><Shift>ISO_Left_Tab", "⌃⇧⇥"},
+        {";;ISO_Left_Tab", "⇧⇥"},
+        {";;<Primary>Tab", "⌃⇥"},
         {";;<Primary>KP_Enter", "⌃⌤"},
         {";;<Primary>Left", "⌃←"},
         {";;<Primary>Insert", "⌃Insert"},
@@ -76,6 +81,10 @@ TEST(AtspiKeyBinding, QtKeyTextBecomesTheShortcutsMenusShow) {
         {"Del", "Delete", "⌦"},
         {"PgDown", "Next Page", "⇟"},
         {"Ctrl+Return", "Send", "⌃↩"},
+        // Backtab is Tab with Shift.
+        {"Ctrl+Backtab", "Previous Tab", "⌃⇧⇥"},
+        {"Ctrl+Shift+Backtab", "Previous Tab", "⌃⇧⇥"},
+        {"Ctrl+Tab", "Next Tab", "⌃⇥"},
         {"Ctrl+Num+Enter", "Send", "⌃⌤"},
         {"F1", "Help", "F1"},
         {"Ctrl+Ins", "Copy", "⌃Insert"},

@@ -16,8 +16,8 @@ namespace pellam::test {
 fixture::FixtureMenus loadMenus(const std::string& name);
 
 // The menu bar of the app with that pid as pyatspi, the desktop's own AT-SPI client, reads it
-// (menu_bar.py, which takes the options): one {"name", "role", "enabled", "keyBinding", "children"} per
-// menu-bar child. Null, and a test failure, when it could not be read.
+// (menu_bar.py, which takes the options): one {"name", "role", "enabled", "visible", "keyBinding",
+// "children"} per menu-bar child. Null, and a test failure, when it could not be read.
 nlohmann::json readMenuBar(pid_t pid, const std::string& options = {});
 
 // The class and title of the app's window, which the workspace tests identify windows by.
