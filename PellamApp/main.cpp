@@ -190,8 +190,12 @@ int main(int argc, char** argv) {
     });
 
     const int status =
-        pellam::Pellam::main(commandLine, {accessibility, *backends.input, *backends.workspace,
-                                           *backends.keyboardLayout, settings, shortcutsWindows});
+        pellam::Pellam::main(commandLine, {accessibility,
+                                           *backends.input,
+                                           *backends.workspace,
+                                           *backends.keyboardLayout,
+                                           settings,
+                                           {{pellam::IndexSource::shortcutsWindow, &shortcutsWindows}}});
     pellam::LanguageSelection::setShared(nullptr);
     return status;
 }

@@ -254,8 +254,8 @@ Json AppIndex::toJson() const {
     json["unreadableMenus"] = unreadableMenus;
     json["truncated"] = truncated;
     json["scrapedAt"] = scrapedAt.sinceReference();
-    if (fromShortcutsWindow) {
-        json["fromShortcutsWindow"] = true;
+    if (source != IndexSource::menuBar) {
+        json["source"] = std::string(nameOf(source));
         json["titleLanguages"] = titleLanguages;
     }
     return json;
@@ -312,7 +312,14 @@ std::optional<AppIndex> AppIndex::fromJson(const Json& json) {
     if (const auto window = json.find("fromShortcutsWindow"); window != json.end()) {
         if (!window->is_boolean())
             return std::nullopt;
-        index.fromShortcutsWindow = window->get<bool>();
+        if (window->get<bool>())
+            index.source = IndexSource::shortcutsWindow;
+    }
+    if (const auto source = json.find("source"); source != json.end()) {
+        const auto named = source->is_string() ? indexSourceNamed(source->get<std::string>()) : std::nullopt;
+        if (!named)
+            return std::nullopt;
+        index.source = *named;
     }
     if (const auto languages = json.find("titleLanguages"); languages != json.end()) {
         if (!languages->is_array())
@@ -354,9 +361,9 @@ std::string AppIndex::encode() const {
     out.boolean(truncated);
     out.key("scrapedAt");
     out.number(scrapedAt.sinceReference());
-    if (fromShortcutsWindow) {
-        out.key("fromShortcutsWindow");
-        out.boolean(true);
+    if (source != IndexSource::menuBar) {
+        out.key("source");
+        out.string(nameOf(source));
         out.key("titleLanguages");
         out.beginArray();
         for (const std::string& language : titleLanguages)
@@ -383,9 +390,12 @@ std::optional<AppIndex> AppIndex::decode(std::string_view bytes) {
         Field unreadable = Field::missing;
         Field truncated = Field::missing;
         Field scrapedAt = Field::missing;
-        // Optional: missing in files written before the program read shortcuts windows.
+        // Optional: missing in files written before the program read what programs ship.
         Field fromShortcutsWindow = Field::valid;
+        Field source = Field::valid;
         Field titleLanguages = Field::valid;
+        bool fromWindow = false;
+        std::optional<std::string> sourceName;
         std::string name;
         while (in.nextMember(name)) {
             if (name == "bundleID") {
@@ -401,7 +411,9 @@ std::optional<AppIndex> AppIndex::decode(std::string_view bytes) {
             } else if (name == "truncated") {
                 truncated = readBooleanField(in, index.truncated);
             } else if (name == "fromShortcutsWindow") {
-                fromShortcutsWindow = readBooleanField(in, index.fromShortcutsWindow);
+                fromShortcutsWindow = readBooleanField(in, fromWindow);
+            } else if (name == "source") {
+                source = readStringField(in, sourceName.emplace());
             } else if (name == "titleLanguages") {
                 titleLanguages = readStrings(in, index.titleLanguages);
             } else if (name == "scrapedAt") {
@@ -421,8 +433,16 @@ std::optional<AppIndex> AppIndex::decode(std::string_view bytes) {
         if (!in.finish())
             return std::nullopt;
         if (!allValid({bundleID, appName, bundleVersion, commands, unreadable, truncated, scrapedAt,
-                       fromShortcutsWindow, titleLanguages}))
+                       fromShortcutsWindow, source, titleLanguages}))
             return std::nullopt;
+        if (fromWindow)
+            index.source = IndexSource::shortcutsWindow;
+        if (sourceName) {
+            const auto named = indexSourceNamed(*sourceName);
+            if (!named)
+                return std::nullopt;
+            index.source = *named;
+        }
         return index;
     } catch (const std::exception&) {
         // Only allocation failure can reach here; a read that cannot finish is an absent index.

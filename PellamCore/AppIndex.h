@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Date.h"
+#include "IndexSource.h"
 #include "MenuCommand.h"
 
 namespace pellam {
@@ -47,10 +48,10 @@ struct AppIndex {
     std::vector<std::string> unreadableMenus;
     bool truncated = false;
     Date scrapedAt;
-    // The commands come from the window of shortcuts the application ships rather than from its menus;
-    // `titleLanguages` are the languages its titles were asked for, best first. Stored only when set, so
-    // files written before either existed still read.
-    bool fromShortcutsWindow = false;
+    // Where the commands come from; for what the program ships, `titleLanguages` are the languages its
+    // titles were asked for, best first. Both stored only for a shipped source, so files written before
+    // either existed still read (and those of a shortcuts window that said "fromShortcutsWindow").
+    IndexSource source = IndexSource::menuBar;
     std::vector<std::string> titleLanguages;
 };
 

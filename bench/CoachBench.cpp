@@ -149,7 +149,12 @@ int run(int argc, char** argv) {
     platform::XkbKeyboardLayout layout;
     platform::FakeSettingsStore settings;
     platform::ProgramShortcutsWindows shortcutsWindows;
-    AppDelegate delegate({accessibility, input, workspace, layout, settings, shortcutsWindows},
+    AppDelegate delegate({accessibility,
+                          input,
+                          workspace,
+                          layout,
+                          settings,
+                          {{IndexSource::shortcutsWindow, &shortcutsWindows}}},
                          {dir / "usage.json", dir / "indexes", "org.pellam.Pellam", {}});
     delegate.applicationDidFinishLaunching();
     if (!pumpUntil(

@@ -176,7 +176,8 @@ void BM_FrontIndexAfterSwitchingAway(benchmark::State& state) {
         std::filesystem::remove_all(folder);
         IndexCache cache(folder); // empty: both applications are read
         workspace.activate(0);
-        ScrapeService service(cache, workspace, ax, shortcutsWindows, "org.pellam.Pellam");
+        ScrapeService service(cache, workspace, ax, {{IndexSource::shortcutsWindow, &shortcutsWindows}},
+                              "org.pellam.Pellam");
         service.start();
         const int before = ax.pacedRequests();
         workspace.activate(leftPid);

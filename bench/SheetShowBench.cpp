@@ -73,7 +73,11 @@ void SheetFromTimerToScreen(benchmark::State& state) {
     workspace.launch({editorPID, "org.example.Editor", "Editor", "", "1", true});
     workspace.activate(editorPID);
     platform::FakeShortcutsWindows shortcutsWindows;
-    ScrapeService scraper{cache, workspace, accessibility, shortcutsWindows, "org.pellam.Pellam"};
+    ScrapeService scraper{cache,
+                          workspace,
+                          accessibility,
+                          {{IndexSource::shortcutsWindow, &shortcutsWindows}},
+                          "org.pellam.Pellam"};
     scraper.start();
     SheetController sheet{scraper, store, accessibility, workspace, settings};
     HoldDetector hold{settings};

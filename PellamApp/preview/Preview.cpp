@@ -27,7 +27,7 @@
 #include "PreviewTargets.h"
 #include "SheetData.h"
 #include "SheetLayout.h"
-#include "ShortcutsWindowReader.h"
+#include "ShippedShortcutsReader.h"
 #include "presentation/OverlayPanel.h"
 #include "view/SheetView.h"
 
@@ -125,12 +125,13 @@ void Preview::render(const platform::RunningApplication& app, const std::string&
     scraper.maxDepth = 4;
     scraper.maxItems = 4000;
     scraper.budget = 2.0;
-    ShortcutsWindowReader shortcutsWindow(platform.shortcutsWindows);
-    shortcutsWindow.languages = ShortcutsWindowReader::gettextNames(Bundle::userLanguagesFromEnvironment());
+    ShippedShortcutsReader shipped(platform.shipped);
+    shipped.languages = ShippedShortcutsReader::gettextNames(Bundle::userLanguagesFromEnvironment());
     const auto started = std::chrono::steady_clock::now();
     auto result = scraper.scrape(app.pid);
-    // As the running program does: an application whose menus give no shortcut shows its shortcuts window.
-    const bool fromShortcutsWindow = shortcutsWindow.standIn(app.pid, result);
+    // As the running program does: an application whose menus give no shortcut, or come without their
+    // items, shows what it ships.
+    const auto source = shipped.standIn(app.pid, result).value_or(IndexSource::menuBar);
     const std::int64_t ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
             .count();
@@ -149,7 +150,7 @@ void Preview::render(const platform::RunningApplication& app, const std::string&
     index.unreadableMenus = result.unreadableMenus;
     index.truncated = false;
     index.scrapedAt = Date::now();
-    index.fromShortcutsWindow = fromShortcutsWindow;
+    index.source = source;
     auto sections = index.displaySections();
     const auto rows =
         std::accumulate(sections.begin(), sections.end(), std::size_t{0},
@@ -196,7 +197,7 @@ void Preview::render(const platform::RunningApplication& app, const std::string&
     measures.milliseconds = ms;
     measures.truncated = result.truncated;
     measures.unreadableMenus = result.unreadableMenus.size();
-    measures.fromShortcutsWindow = fromShortcutsWindow;
+    measures.source = source;
     measures.layout = layout;
     print(PreviewTable::format({name, std::to_string(result.commands.size()), std::to_string(rows),
                                 PreviewTable::scrapeCell(ms), std::to_string(layout.columns.size()),

@@ -59,8 +59,8 @@ std::string PreviewTable::emptyResultNote(bool truncated, std::int64_t milliseco
 
 std::vector<std::string> PreviewTable::notes(const Measures& measures) {
     std::vector<std::string> out;
-    if (measures.fromShortcutsWindow) {
-        out.emplace_back("from its shortcuts window");
+    if (measures.source != IndexSource::menuBar) {
+        out.push_back("from its " + std::string(phraseOf(measures.source)));
     }
     if (measures.sheet.width > 0.92 * measures.frame.width) {
         out.emplace_back("!! WIDER than budget");

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "IndexSource.h"
 #include "SheetLayout.h"
 #include "Size.h"
 
@@ -31,7 +32,7 @@ public:
         std::int64_t milliseconds = 0;
         bool truncated = false;
         std::size_t unreadableMenus = 0;
-        bool fromShortcutsWindow = false; // the application's shortcuts window, not its menus
+        IndexSource source = IndexSource::menuBar; // what the program ships, or its menus
         SheetLayout::Result layout;
     };
 

@@ -117,9 +117,9 @@ std::string versionOf(const platform::RunningApplication& app) {
 
 ScrapeService::ScrapeService(IndexCache& cache, platform::Workspace& workspace,
                              platform::Accessibility& accessibility,
-                             platform::ShortcutsWindows& shortcutsWindows, std::string selfBundleID,
-                             Clock clock, QObject* parent)
-    : QObject(parent), scraper(accessibility, clock), shortcutsWindow(shortcutsWindows), cache_(&cache),
+                             std::vector<ShippedShortcutsReader::Source> shippedSources,
+                             std::string selfBundleID, Clock clock, QObject* parent)
+    : QObject(parent), scraper(accessibility, clock), shipped(std::move(shippedSources)), cache_(&cache),
       workspace_(&workspace), selfBundleID_(std::move(selfBundleID)), clock_(std::move(clock)),
       worker_(std::make_unique<Worker>(this, selfBundleID_ + ".scrape")) {}
 
@@ -210,15 +210,15 @@ void ScrapeService::activated(std::int32_t pid) {
     }
 
     const std::string version = versionOf(*app);
-    std::optional<std::vector<MenuCommand>> known;
+    std::optional<ShippedShortcutsReader::Known> known;
     if (auto cached = cache_->anyIndex(app->bundleID)) {
         const bool sameBuild = cached->bundleVersion == version;
         const bool fresh = sameBuild && !cached->truncated && clock_() - cached->scrapedAt < staleAfter;
-        // The menus are asked again as for any application, but a shortcuts window cannot change without
+        // The menus are asked again as for any application, but what a program ships cannot change without
         // the program changing.
-        if (!app->bundleVersion.empty() && sameBuild && cached->fromShortcutsWindow &&
-            cached->titleLanguages == shortcutsWindow.languages) {
-            known = cached->commands;
+        if (!app->bundleVersion.empty() && sameBuild && cached->source != IndexSource::menuBar &&
+            cached->titleLanguages == shipped.languages) {
+            known = ShippedShortcutsReader::Known{cached->source, cached->commands};
         }
         publishIndex(std::move(cached));
         if (fresh) {
@@ -244,7 +244,7 @@ void ScrapeService::lostFront() {
 }
 
 void ScrapeService::submit(std::int32_t pid, const std::string& bundleID, const std::string& name,
-                           const std::string& version, std::optional<std::vector<MenuCommand>> known) {
+                           const std::string& version, std::optional<ShippedShortcutsReader::Known> known) {
     // A read of this process under way or waiting serves this request too.
     const bool added = reading_.emplace(bundleID, pid).second;
     publishScraping(readingFront());
@@ -258,11 +258,11 @@ void ScrapeService::submit(std::int32_t pid, const std::string& bundleID, const 
         publishScraping(readingFront());
         emit readFinished();
     };
-    auto read = [this, worker, reader = scraper, window = shortcutsWindow, clock = clock_, pid, bundleID,
-                 name, version, known = std::move(known)]() mutable {
+    auto read = [this, worker, reader = scraper, shippedReader = shipped, clock = clock_, pid, bundleID, name,
+                 version, known = std::move(known)]() mutable {
         const auto began = std::chrono::steady_clock::now();
         MenuScraper::Result result = reader.scrape(pid);
-        const bool fromWindow = window.standIn(pid, result, std::move(known));
+        const auto source = shippedReader.standIn(pid, result, std::move(known));
         const std::int64_t ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
                 .count();
@@ -274,9 +274,9 @@ void ScrapeService::submit(std::int32_t pid, const std::string& bundleID, const 
         index.unreadableMenus = std::move(result.unreadableMenus);
         index.truncated = result.truncated;
         index.scrapedAt = clock();
-        if (fromWindow) {
-            index.fromShortcutsWindow = true;
-            index.titleLanguages = window.languages;
+        if (source) {
+            index.source = *source;
+            index.titleLanguages = shippedReader.languages;
         }
         worker->deliver([this, index = std::move(index), pid, visited = result.visited, ms,
                          version]() mutable { finished(std::move(index), pid, visited, ms, version); });
@@ -289,7 +289,8 @@ void ScrapeService::finished(AppIndex index, std::int32_t pid, std::int64_t visi
     reading_.erase({index.bundleID, pid});
     publishScraping(readingFront());
     Log::info(index.appName + ": " + std::to_string(index.commands.size()) + " shortcuts from " +
-              (index.fromShortcutsWindow ? "its shortcuts window"s : std::to_string(visited) + " items") +
+              (index.source == IndexSource::menuBar ? std::to_string(visited) + " items"
+                                                    : "its "s + std::string(phraseOf(index.source))) +
               " in " + std::to_string(ms) + "ms" + (index.truncated ? " (truncated)" : ""));
 
     // The user has moved on: a late result is neither shown nor kept.

@@ -19,9 +19,8 @@
 #include "KeyCombo.h"
 #include "MenuCommand.h"
 #include "MenuScraper.h"
-#include "ShortcutsWindowReader.h"
+#include "ShippedShortcutsReader.h"
 #include "platform/Accessibility.h"
-#include "platform/ShortcutsWindows.h"
 #include "platform/Workspace.h"
 
 class QTimer;
@@ -30,13 +29,13 @@ namespace pellam {
 
 // Keeps the index of the application in front current: follows activations, shows the cached index at
 // once, reads the menus again on its own worker thread when the cache is stale, retries incomplete reads
-// on a fixed schedule, and answers the coach's look-ups. An application whose menus offer no shortcut is
-// indexed from the shortcuts window it ships, if it has one; that window is read once per build of the
-// program and language. Everything but the read runs on the thread that created it (the main thread); the
-// three published values change only there, each change announced by its signal. Reads run on a few
-// threads of their own, one read per application process at a time; a read of the application in front
-// never waits for another application's, and one whose application has left the front before it could
-// start is skipped.
+// on a fixed schedule, and answers the coach's look-ups. An application whose menus offer no shortcut, or
+// whose menus come without their items, is indexed from what it ships (its menu bar's files, a shortcuts
+// window), read once per build of the program and language. Everything but the read runs on the thread that
+// created it (the main thread); the three published values change only there, each change announced by its
+// signal. Reads run on a few threads of their own, one read per application process at a time; a read of the
+// application in front never waits for another application's, and one whose application has left the front
+// before it could start is skipped.
 class ScrapeService : public QObject {
     Q_OBJECT
 
@@ -57,7 +56,7 @@ public:
     // `selfBundleID`: activations of this program are ignored. The scraper's settings and clock are
     // those given; each read runs a copy of it on the worker thread.
     ScrapeService(IndexCache& cache, platform::Workspace& workspace, platform::Accessibility& accessibility,
-                  platform::ShortcutsWindows& shortcutsWindows, std::string selfBundleID,
+                  std::vector<ShippedShortcutsReader::Source> shipped, std::string selfBundleID,
                   Clock clock = Date::now, QObject* parent = nullptr);
     // Stops watching and waits for a running read to end (its result is dropped).
     ~ScrapeService() override;
@@ -85,9 +84,9 @@ public:
 
     std::vector<double> retryDelays{1.2, 3, 8, 20};
     double staleAfter = 120;
-    // The settings every read uses (timeouts, budget, limits; the languages of shortcuts windows).
+    // The settings every read uses (timeouts, budget, limits; the languages of what programs ship).
     MenuScraper scraper;
-    ShortcutsWindowReader shortcutsWindow;
+    ShippedShortcutsReader shipped;
 
 signals:
     void frontmostChanged();
@@ -102,10 +101,11 @@ private:
     void activated(std::int32_t pid);
     // Another application's index is never shown for one the workspace cannot see.
     void lostFront();
-    // `known`: commands this build's shortcuts window gave before in the same languages, used in place of
-    // reading it again.
+    // `known`: commands what this build ships gave before in the same languages, used in place of reading
+    // it again.
     void submit(std::int32_t pid, const std::string& bundleID, const std::string& name,
-                const std::string& version, std::optional<std::vector<MenuCommand>> known = std::nullopt);
+                const std::string& version,
+                std::optional<ShippedShortcutsReader::Known> known = std::nullopt);
     void finished(AppIndex index, std::int32_t pid, std::int64_t visited, std::int64_t ms,
                   const std::string& version);
     void publishIndex(std::optional<AppIndex> index);

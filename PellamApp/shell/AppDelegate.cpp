@@ -61,8 +61,8 @@ IndexCache& AppDelegate::cache() {
 ScrapeService& AppDelegate::scraper() {
     if (!scraper_) {
         scraper_ = std::make_unique<ScrapeService>(cache(), platform_.workspace, platform_.accessibility,
-                                                   platform_.shortcutsWindows, options_.bundleID);
-        scraper_->shortcutsWindow.languages = options_.titleLanguages;
+                                                   platform_.shipped, options_.bundleID);
+        scraper_->shipped.languages = options_.titleLanguages;
     }
     return *scraper_;
 }

@@ -11,7 +11,7 @@
 #include "Log.h"
 #include "Paths.h"
 #include "ProcessExit.h"
-#include "ShortcutsWindowReader.h"
+#include "ShippedShortcutsReader.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 #include "preview/Preview.h"
@@ -49,7 +49,7 @@ int Pellam::main(const CommandLine& commandLine, PlatformServices platform) {
 
     AppDelegate delegate(platform,
                          {Paths::usage(), Paths::indexCache(), bundleID,
-                          ShortcutsWindowReader::gettextNames(Bundle::userLanguagesFromEnvironment())});
+                          ShippedShortcutsReader::gettextNames(Bundle::userLanguagesFromEnvironment())});
     instance.onShowSettings = [&delegate] { delegate.showSettings(); };
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });

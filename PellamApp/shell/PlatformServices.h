@@ -1,10 +1,12 @@
 #pragma once
 
+#include <vector>
+
+#include "ShippedShortcutsReader.h"
 #include "platform/Accessibility.h"
 #include "platform/GlobalInput.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/SettingsStore.h"
-#include "platform/ShortcutsWindows.h"
 #include "platform/Workspace.h"
 
 namespace pellam {
@@ -16,7 +18,8 @@ struct PlatformServices {
     platform::Workspace& workspace;
     platform::KeyboardLayout& keyboardLayout;
     platform::SettingsStore& settings;
-    platform::ShortcutsWindows& shortcutsWindows;
+    // What programs ship in place of shortcuts on their menus, in the order they are tried.
+    std::vector<ShippedShortcutsReader::Source> shipped;
 };
 
 } // namespace pellam

@@ -2,7 +2,7 @@
 
 namespace pellam::platform {
 
-std::vector<ShortcutsWindows::Group> FakeShortcutsWindows::read(std::int32_t pid,
+std::vector<ShippedShortcuts::Group> FakeShortcutsWindows::read(std::int32_t pid,
                                                                 const std::vector<std::string>& languages) {
     std::lock_guard lock(mutex_);
     ++reads_;

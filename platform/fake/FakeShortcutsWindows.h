@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ShortcutsWindows.h"
+#include "platform/ShippedShortcuts.h"
 
 #include <map>
 #include <mutex>
@@ -9,7 +9,7 @@ namespace pellam::platform {
 
 // Shortcuts windows given per process. Records how often it was read and the languages last asked for;
 // safe to read from several threads.
-class FakeShortcutsWindows : public ShortcutsWindows {
+class FakeShortcutsWindows : public ShippedShortcuts {
 public:
     std::vector<Group> read(std::int32_t pid, const std::vector<std::string>& languages) override;
 

@@ -150,7 +150,7 @@ std::vector<std::string> ProgramShortcutsWindows::domains(const Found& found,
 ProgramShortcutsWindows::ProgramShortcutsWindows(std::vector<std::filesystem::path> localeFolders)
     : localeFolders_(std::move(localeFolders)) {}
 
-std::vector<ShortcutsWindows::Group>
+std::vector<ShippedShortcuts::Group>
 ProgramShortcutsWindows::read(std::int32_t pid, const std::vector<std::string>& languages) {
     if (pid <= 0) {
         return {};

@@ -2,7 +2,7 @@
 
 #include "GResourceBundle.h"
 #include "ShortcutsWindow.h"
-#include "platform/ShortcutsWindows.h"
+#include "platform/ShippedShortcuts.h"
 
 #include <filesystem>
 #include <optional>
@@ -15,7 +15,7 @@ namespace pellam::platform {
 // executable and of the libraries it maps that are not the system's toolkits, or in bundle files it maps,
 // a builder file that holds a GtkShortcutsWindow. Titles translate through the program's own gettext
 // catalog (see domains), looked up beside the program (../share/locale) and in the system's locale folder.
-class ProgramShortcutsWindows : public ShortcutsWindows {
+class ProgramShortcutsWindows : public ShippedShortcuts {
 public:
     // Empty: beside the program, then /usr/share/locale.
     explicit ProgramShortcutsWindows(std::vector<std::filesystem::path> localeFolders = {});

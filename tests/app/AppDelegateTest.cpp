@@ -78,7 +78,12 @@ protected:
     platform::FakeSettingsStore settings;
     platform::FakeShortcutsWindows shortcutsWindows;
     std::unique_ptr<AppDelegate> delegate = std::make_unique<AppDelegate>(
-        PlatformServices{accessibility, input, workspace, keyboardLayout, settings, shortcutsWindows},
+        PlatformServices{accessibility,
+                         input,
+                         workspace,
+                         keyboardLayout,
+                         settings,
+                         {{IndexSource::shortcutsWindow, &shortcutsWindows}}},
         AppDelegate::Options{dir / "usage.json", dir / "indexes", "org.pellam.Pellam", {}});
 };
 
@@ -215,7 +220,7 @@ protected:
         index.bundleVersion = "3";
         index.commands = {save, open};
         index.scrapedAt = Date::now();
-        index.fromShortcutsWindow = fromShortcutsWindow;
+        index.source = fromShortcutsWindow ? IndexSource::shortcutsWindow : IndexSource::menuBar;
         IndexCache(dir / "indexes").store(index);
         keyboardLayout.set(1, "s");
         keyboardLayout.set(31, "o");
@@ -309,7 +314,7 @@ protected:
 };
 
 TEST_F(AppDelegateShortcutsWindowTest, PressingItsShortcutsStillCountsForGraduation) {
-    ASSERT_TRUE(delegate->scraper().index()->fromShortcutsWindow);
+    ASSERT_EQ(delegate->scraper().index()->source, IndexSource::shortcutsWindow);
     delegate->keyPressed(31, control);
     EXPECT_TRUE(delegate->store().hasLearned(editor, open.key));
     EXPECT_FALSE(toastShown()) << "never taught: learned without a toast";

@@ -75,7 +75,12 @@ protected:
     platform::FakeShortcutsWindows shortcutsWindows;
     LanguageSelection language{Bundle(PELLAM_RESOURCES_DIR), settings};
     std::unique_ptr<AppDelegate> delegate = std::make_unique<AppDelegate>(
-        PlatformServices{accessibility, input, workspace, keyboardLayout, settings, shortcutsWindows},
+        PlatformServices{accessibility,
+                         input,
+                         workspace,
+                         keyboardLayout,
+                         settings,
+                         {{IndexSource::shortcutsWindow, &shortcutsWindows}}},
         AppDelegate::Options{dir / "usage.json", dir / "indexes", "org.pellam.Pellam", {}});
 };
 

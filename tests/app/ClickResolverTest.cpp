@@ -144,7 +144,7 @@ protected:
                                 {"Edit", "Copy", cmd("C")},
                                 {"Edit", "Paste", cmd("V")}},
                                clock.now());
-        index.fromShortcutsWindow = fromShortcutsWindow;
+        index.source = fromShortcutsWindow ? IndexSource::shortcutsWindow : IndexSource::menuBar;
         cache.store(index);
         service->start();
         ASSERT_TRUE(service->index());

@@ -118,7 +118,11 @@ protected:
     platform::FakeSettingsStore settings;
     IndexCache cache{dir / "indexes"};
     platform::FakeShortcutsWindows shortcutsWindows;
-    ScrapeService scraper{cache, workspace, accessibility, shortcutsWindows, "org.pellam.Pellam"};
+    ScrapeService scraper{cache,
+                          workspace,
+                          accessibility,
+                          {{IndexSource::shortcutsWindow, &shortcutsWindows}},
+                          "org.pellam.Pellam"};
     UsageStore store{dir / "usage.json"};
     RecordingActions actions;
     MenuBarController controller{store, scraper, actions, accessibility, input, settings};

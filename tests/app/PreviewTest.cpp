@@ -334,7 +334,8 @@ protected:
     platform::FakeKeyboardLayout layout;
     platform::FakeSettingsStore settings;
     platform::FakeShortcutsWindows shortcutsWindows;
-    PlatformServices services{ax, input, workspace, layout, settings, shortcutsWindows};
+    PlatformServices services{ax,     input,    workspace,
+                              layout, settings, {{IndexSource::shortcutsWindow, &shortcutsWindows}}};
     test::TempDir dir;
     std::string out;
     std::string err;

@@ -185,21 +185,21 @@ INSTANTIATE_TEST_SUITE_P(ScrapeService, CacheFreshness,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScrapeServiceTest, AnApplicationWithoutMenuShortcutsIsIndexedFromItsShortcutsWindowOncePerBuild) {
-    const ShortcutsWindows::Shortcut newWindow{"New Window", "n", std::nullopt, 0};
-    const ShortcutsWindows::Shortcut fullScreen{"Full Screen", std::nullopt, 103, 8}; // F11, no modifier
-    const ShortcutsWindows::Shortcut unshown{"Unknown Key", std::nullopt, 0x7fff, 0};
+    const ShippedShortcuts::Shortcut newWindow{"New Window", "n", std::nullopt, 0};
+    const ShippedShortcuts::Shortcut fullScreen{"Full Screen", std::nullopt, 103, 8}; // F11, no modifier
+    const ShippedShortcuts::Shortcut unshown{"Unknown Key", std::nullopt, 0x7fff, 0};
     launch(10, editorID, nullptr);
     shortcutsWindows.set(10, {{"Windows", {newWindow, unshown}}, {"View", {fullScreen}}});
     launch(20, viewerID, fileMenu(1), "1", "Viewer");
     shortcutsWindows.set(20, {{"Windows", {newWindow}}});
-    service->shortcutsWindow.languages = {"de_AT", "de"};
+    service->shipped.languages = {"de_AT", "de"};
     workspace.activate(10);
     service->start();
     ASSERT_TRUE(waitUntil([&] { return reads == 1; }));
 
     ASSERT_TRUE(service->index());
     const AppIndex first = *service->index();
-    EXPECT_TRUE(first.fromShortcutsWindow);
+    EXPECT_EQ(first.source, IndexSource::shortcutsWindow);
     EXPECT_THAT(first.titleLanguages, ElementsAre("de_AT", "de"));
     EXPECT_THAT(first.commands,
                 ElementsAre(MenuCommand("Windows", "New Window", KeyCombo(KeyCombo::Modifiers::command, "N")),
@@ -220,7 +220,7 @@ TEST_F(ScrapeServiceTest, AnApplicationWithoutMenuShortcutsIsIndexedFromItsShort
     EXPECT_EQ(service->index()->commands, first.commands);
 
     // Another language, a new build and a refresh by hand each read it again.
-    service->shortcutsWindow.languages = {"fr"};
+    service->shipped.languages = {"fr"};
     clock.advance(121);
     activate(10);
     ASSERT_TRUE(waitUntil([&] { return reads == 3; }));
@@ -238,7 +238,7 @@ TEST_F(ScrapeServiceTest, AnApplicationWithoutMenuShortcutsIsIndexedFromItsShort
     // Menus with shortcuts win: the window of such an application is never read.
     workspace.activate(20);
     ASSERT_TRUE(waitUntil([&] { return reads == 6; }));
-    EXPECT_FALSE(service->index()->fromShortcutsWindow);
+    EXPECT_EQ(service->index()->source, IndexSource::menuBar);
     EXPECT_EQ(service->index()->commands.size(), 1u);
     EXPECT_EQ(shortcutsWindows.reads(), 4);
 }
@@ -309,7 +309,8 @@ TEST_F(ScrapeServiceTest, AReadOfAnApplicationLeftBehindNeitherDelaysNorReachesT
     launch(10, editorID, fileMenu(3));
     launch(20, viewerID, fileMenu(2), "1", "Viewer");
     workspace.activate(10);
-    ScrapeService own(cache, workspace, gated, shortcutsWindows, selfID, clock.clock());
+    ScrapeService own(cache, workspace, gated, {{IndexSource::shortcutsWindow, &shortcutsWindows}}, selfID,
+                      clock.clock());
     int ownReads = 0;
     QObject::connect(&own, &ScrapeService::readFinished, [&] { ++ownReads; });
     own.start();
@@ -341,7 +342,8 @@ TEST_F(ScrapeServiceTest, AFrontNobodyCanTellShowsNoIndexUntilTheNextActivation)
     const AppIndex editorCached = makeIndex(editorID, cachedCommands(2), clock.now());
     cache.store(editorCached);
     workspace.activate(20);
-    ScrapeService own(cache, workspace, gated, shortcutsWindows, selfID, clock.clock());
+    ScrapeService own(cache, workspace, gated, {{IndexSource::shortcutsWindow, &shortcutsWindows}}, selfID,
+                      clock.clock());
     int ownReads = 0;
     int changes = 0;
     QObject::connect(&own, &ScrapeService::readFinished, [&] { ++ownReads; });
@@ -382,7 +384,8 @@ TEST_F(ScrapeServiceTest, AnApplicationIsNeverReadTwiceAtOnce) {
     launch(10, editorID, fileMenu(3));
     launch(20, viewerID, fileMenu(2), "1", "Viewer");
     workspace.activate(10);
-    ScrapeService own(cache, workspace, gated, shortcutsWindows, selfID, clock.clock());
+    ScrapeService own(cache, workspace, gated, {{IndexSource::shortcutsWindow, &shortcutsWindows}}, selfID,
+                      clock.clock());
     int ownReads = 0;
     QObject::connect(&own, &ScrapeService::readFinished, [&] { ++ownReads; });
     own.start();
@@ -414,7 +417,8 @@ TEST_F(ScrapeServiceTest, AReadWaitingForAThreadIsSkippedOnceItsApplicationHasLe
     for (int i = 0; i < busy + 2; ++i) {
         launch(10 + i, "org.example.App" + std::to_string(i), fileMenu(1), "1", "App " + std::to_string(i));
     }
-    ScrapeService own(cache, workspace, gated, shortcutsWindows, selfID, clock.clock());
+    ScrapeService own(cache, workspace, gated, {{IndexSource::shortcutsWindow, &shortcutsWindows}}, selfID,
+                      clock.clock());
     int ownReads = 0;
     QObject::connect(&own, &ScrapeService::readFinished, [&] { ++ownReads; });
     own.start();
@@ -617,8 +621,10 @@ TEST_F(ScrapeServiceTest, DestroyingTheServiceWaitsForTheReadAndDropsItsResult) 
     GatedAccessibility gated(ax);
     launch(10, editorID, fileMenu(3));
     workspace.activate(10);
-    auto own =
-        std::make_unique<ScrapeService>(cache, workspace, gated, shortcutsWindows, selfID, clock.clock());
+    auto own = std::make_unique<ScrapeService>(
+        cache, workspace, gated,
+        std::vector<ShippedShortcutsReader::Source>{{IndexSource::shortcutsWindow, &shortcutsWindows}},
+        selfID, clock.clock());
     own->start();
     own->refresh(); // served by the read under way, not queued again
     ASSERT_TRUE(waitUntil([&] { return gated.entered(); }));

@@ -147,7 +147,11 @@ protected:
     UsageStore store{dir / "usage.json"};
     IndexCache cache{dir / "indexes"};
     platform::FakeShortcutsWindows shortcutsWindows;
-    ScrapeService scraper{cache, workspace, accessibility, shortcutsWindows, "org.pellam.Pellam"};
+    ScrapeService scraper{cache,
+                          workspace,
+                          accessibility,
+                          {{IndexSource::shortcutsWindow, &shortcutsWindows}},
+                          "org.pellam.Pellam"};
     LanguageSelection language{Bundle(PELLAM_RESOURCES_DIR), settings};
     std::shared_ptr<SettingsView::Memory> memory = std::make_shared<SettingsView::Memory>();
     int forgets = 0;

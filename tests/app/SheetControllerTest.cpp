@@ -71,7 +71,11 @@ struct Desk {
     IndexCache cache{dir / "indexes"};
     UsageStore store{dir / "usage.json"};
     platform::FakeShortcutsWindows shortcutsWindows;
-    ScrapeService scraper{cache, workspace, accessibility, shortcutsWindows, "org.pellam.Pellam"};
+    ScrapeService scraper{cache,
+                          workspace,
+                          accessibility,
+                          {{IndexSource::shortcutsWindow, &shortcutsWindows}},
+                          "org.pellam.Pellam"};
     SheetController controller{scraper, store, accessibility, workspace, settings};
 };
 

@@ -196,9 +196,13 @@ TEST(AppIndexJson, RoundTrips) {
     precise.scrapedAt = Date(0.1 + 0.2);
     indexes.push_back(precise);
     AppIndex window = sampleIndex();
-    window.fromShortcutsWindow = true;
+    window.source = IndexSource::shortcutsWindow;
     window.titleLanguages = {"de_AT", "de"};
     indexes.push_back(window);
+    AppIndex files = sampleIndex();
+    files.source = IndexSource::menuBarFiles;
+    files.titleLanguages = {"de"};
+    indexes.push_back(files);
     for (const AppIndex& index : indexes) {
         const auto decoded = AppIndex::decode(index.encode());
         ASSERT_TRUE(decoded) << index.encode();
@@ -217,6 +221,21 @@ TEST(AppIndexJson, AcceptsKeysInAnyOrderAndIgnoresUnknownOnes) {
     EXPECT_EQ(decoded->scrapedAt, Date(700000000.0));
     ASSERT_EQ(decoded->commands.size(), 1u);
     EXPECT_EQ(decoded->commands[0], MenuCommand("Edit", "Find", cmdF));
+}
+
+// Files from before sources had names said only whether a shortcuts window gave the commands.
+TEST(AppIndexJson, AFileThatSaysFromShortcutsWindowReadsAsTheShortcutsWindowsIndex) {
+    const std::string base =
+        R"({"bundleID":"a","appName":"b","bundleVersion":"c","commands":[],"unreadableMenus":[],"truncated":false,"scrapedAt":0)";
+    for (const auto& [members, source] :
+         {std::pair{R"(,"fromShortcutsWindow":true,"titleLanguages":["de"]})", IndexSource::shortcutsWindow},
+          std::pair{R"(,"fromShortcutsWindow":false})", IndexSource::menuBar},
+          std::pair{R"(,"source":"menuBarFiles","titleLanguages":["de"]})", IndexSource::menuBarFiles}}) {
+        const auto decoded = AppIndex::decode(base + members);
+        ASSERT_TRUE(decoded) << members;
+        EXPECT_EQ(decoded->source, source) << members;
+        EXPECT_EQ(AppIndex::fromJson(Json::parse(base + members))->source, source) << members;
+    }
 }
 
 TEST(AppIndexJson, ScrapedAtAcceptsAnyNumber) {
@@ -273,6 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
         Mutation{"ScrapedAtString", "scrapedAt", R"("736000000")"},
         Mutation{"ScrapedAtNull", "scrapedAt", "null"}, Mutation{"ScrapedAtBool", "scrapedAt", "true"},
         Mutation{"FromShortcutsWindowString", "fromShortcutsWindow", R"("true")"},
+        Mutation{"SourceUnknown", "source", R"("elsewhere")"}, Mutation{"SourceNumber", "source", "1"},
         Mutation{"TitleLanguagesHoldANumber", "titleLanguages", R"(["de",1])"}),
     [](const testing::TestParamInfo<Mutation>& info) { return std::string(info.param.name); });
 
@@ -341,8 +361,8 @@ TEST(AppIndexJson, EncodeWritesWhatToJsonDumps) {
         for (int n = static_cast<int>(random() % 3); n > 0; --n)
             index.unreadableMenus.push_back(text());
         index.truncated = random() % 2;
-        index.fromShortcutsWindow = random() % 2;
-        for (int n = index.fromShortcutsWindow ? static_cast<int>(random() % 3) : 0; n > 0; --n)
+        index.source = static_cast<IndexSource>(random() % 3);
+        for (int n = index.source != IndexSource::menuBar ? static_cast<int>(random() % 3) : 0; n > 0; --n)
             index.titleLanguages.push_back(text());
         index.scrapedAt =
             Date(std::ldexp(static_cast<double>(random()), static_cast<int>(random() % 80) - 40));

@@ -60,7 +60,8 @@ TEST_F(PreviewDesktopTest, RendersEveryRunningApplicationToAPictureAndALine) {
     platform::XkbKeyboardLayout layout;
     platform::QtSettingsStore settings;
     platform::ProgramShortcutsWindows shortcutsWindows;
-    PlatformServices services{ax, input, workspace, layout, settings, shortcutsWindows};
+    PlatformServices services{ax,     input,    workspace,
+                              layout, settings, {{IndexSource::shortcutsWindow, &shortcutsWindows}}};
     const auto listed = [&](std::int32_t pid) {
         const auto apps = workspace.runningApplications();
         return std::any_of(apps.begin(), apps.end(),

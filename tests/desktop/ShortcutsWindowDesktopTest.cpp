@@ -35,7 +35,7 @@ namespace {
 
 using nlohmann::json;
 using platform::AtspiKeyBinding;
-using Groups = std::vector<platform::ShortcutsWindows::Group>;
+using Groups = std::vector<platform::ShippedShortcuts::Group>;
 
 // The groups as lines of text, a group's title and then one line per shortcut, so that a difference
 // shows where it is.
@@ -314,7 +314,7 @@ TEST_P(ShortcutsWindowSheet, HoldingTheTriggerShowsTheApplicationsShortcutsWindo
 
     const auto index = storedIndex(home.path() / "pellam" / "data");
     ASSERT_TRUE(index) << pellam->log();
-    EXPECT_TRUE(index->fromShortcutsWindow);
+    EXPECT_EQ(index->source, IndexSource::shortcutsWindow);
     EXPECT_EQ(index->titleLanguages, std::vector<std::string>{c.language});
     const auto read = readerGroups(c.program, app->pid(), c.language);
     ASSERT_TRUE(read.is_array() && !read.empty()) << read;

@@ -184,7 +184,11 @@ protected:
     UsageStore store{home.path() / "usage.json"};
     IndexCache cache{home.path() / "indexes"};
     platform::ProgramShortcutsWindows shortcutsWindows;
-    ScrapeService scraper{cache, workspace, accessibility, shortcutsWindows, "org.pellam.Pellam"};
+    ScrapeService scraper{cache,
+                          workspace,
+                          accessibility,
+                          {{IndexSource::shortcutsWindow, &shortcutsWindows}},
+                          "org.pellam.Pellam"};
     LanguageSelection language{Bundle(resources), settings};
 };
 

@@ -14,7 +14,7 @@
 namespace pellam::platform {
 namespace {
 
-std::vector<std::string> describe(const std::vector<ShortcutsWindows::Group>& groups) {
+std::vector<std::string> describe(const std::vector<ShippedShortcuts::Group>& groups) {
     std::vector<std::string> lines;
     for (const auto& group : groups) {
         lines.push_back(group.title);

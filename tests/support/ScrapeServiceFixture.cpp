@@ -7,8 +7,10 @@
 namespace pellam::test {
 
 ScrapeServiceFixture::ScrapeServiceFixture()
-    : service(
-          std::make_unique<ScrapeService>(cache, workspace, ax, shortcutsWindows, selfID, clock.clock())) {}
+    : service(std::make_unique<ScrapeService>(
+          cache, workspace, ax,
+          std::vector<ShippedShortcutsReader::Source>{{IndexSource::shortcutsWindow, &shortcutsWindows}},
+          selfID, clock.clock())) {}
 
 AppIndex ScrapeServiceFixture::makeIndex(std::string bundleID, std::vector<MenuCommand> commands, Date at,
                                          std::string version, bool truncated) {

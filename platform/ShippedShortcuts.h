@@ -9,7 +9,7 @@ namespace pellam::platform {
 
 // The keyboard shortcuts an application lists in a window of its own instead of a menu bar (GTK's
 // shortcuts window, built into the program), with each key in the form menu items carry theirs.
-class ShortcutsWindows {
+class ShippedShortcuts {
 public:
     struct Shortcut {
         bool operator==(const Shortcut&) const = default;
@@ -24,7 +24,7 @@ public:
         std::vector<Shortcut> shortcuts;
     };
 
-    virtual ~ShortcutsWindows() = default;
+    virtual ~ShippedShortcuts() = default;
 
     // The groups of the application's shortcuts window, their titles in the first of `languages` the
     // application is translated into, else as the program has them; empty when it has none.
