@@ -69,7 +69,7 @@ std::filesystem::path installProgram(const test::TempDir& dir, const std::string
 
 // One line a group, then one a shortcut: its title, its character or virtual key code, its modifiers
 // (shift 1, control 4, no command 8).
-std::vector<std::string> describe(const std::vector<ShortcutsWindows::Group>& groups) {
+std::vector<std::string> describe(const std::vector<GeckoMenuFiles::Group>& groups) {
     std::vector<std::string> lines;
     for (const auto& group : groups) {
         lines.push_back(group.title);

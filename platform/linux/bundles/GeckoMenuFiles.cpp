@@ -445,7 +445,7 @@ private:
 
 // The shortcuts of a menu's items, its submenus' included, in menu order.
 void addShortcuts(const std::vector<GeckoMenuMarkup::Item>& items, const GeckoMenuMarkup& markup,
-                  WindowTexts& texts, std::vector<ShortcutsWindows::Shortcut>& shortcuts) {
+                  WindowTexts& texts, std::vector<GeckoMenuFiles::Shortcut>& shortcuts) {
     for (const auto& item : items) {
         if (item.isSubmenu) {
             addShortcuts(item.submenu, markup, texts, shortcuts);
@@ -461,12 +461,12 @@ void addShortcuts(const std::vector<GeckoMenuMarkup::Item>& items, const GeckoMe
     }
 }
 
-std::vector<ShortcutsWindows::Group> readMenus(const Installation& installation,
-                                               const std::vector<std::string>& languages) {
+std::vector<GeckoMenuFiles::Group> readMenus(const Installation& installation,
+                                             const std::vector<std::string>& languages) {
     const auto& folder = installation.folder;
     const auto packs = languagePacks(folder);
     Sources sources(folder, chosenPack(packs, languages));
-    const auto logged = [&sources, &installation](std::vector<ShortcutsWindows::Group> groups) {
+    const auto logged = [&sources, &installation](std::vector<GeckoMenuFiles::Group> groups) {
         if (!sources.notes().empty()) {
             std::string line = "gecko menus: " + installation.name +
                                (sources.pack() ? " (" + sources.pack()->locale + ")" : "");
@@ -494,9 +494,9 @@ std::vector<ShortcutsWindows::Group> readMenus(const Installation& installation,
     }
 
     WindowTexts texts(sources, *markup);
-    std::vector<ShortcutsWindows::Group> groups;
+    std::vector<GeckoMenuFiles::Group> groups;
     for (const auto& menu : markup->menus()) {
-        ShortcutsWindows::Group group;
+        GeckoMenuFiles::Group group;
         addShortcuts(menu.items, *markup, texts, group.shortcuts);
         if (group.shortcuts.empty())
             continue;
@@ -514,8 +514,8 @@ std::vector<ShortcutsWindows::Group> readMenus(const Installation& installation,
 
 } // namespace
 
-std::vector<ShortcutsWindows::Group> GeckoMenuFiles::read(std::int32_t pid,
-                                                          const std::vector<std::string>& languages) {
+std::vector<GeckoMenuFiles::Group> GeckoMenuFiles::read(std::int32_t pid,
+                                                        const std::vector<std::string>& languages) {
     const auto installation = geckoInstallation(pid);
     if (!installation)
         return {};
