@@ -26,6 +26,7 @@
 #include "platform/linux/XInputSource.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 #include "platform/linux/XkbKeymapLayout.h"
+#include "platform/linux/bundles/GeckoMenuFiles.h"
 #include "shell/CommandLine.h"
 #include "shell/Pellam.h"
 #include "shell/TerminationSignals.h"
@@ -171,6 +172,7 @@ int main(int argc, char** argv) {
     pellam::LanguageSelection::setShared(&language);
 
     pellam::platform::AtspiAccessibility accessibility;
+    pellam::platform::GeckoMenuFiles geckoMenus;
     pellam::platform::ProgramShortcutsWindows shortcutsWindows;
     auto backends = wayland ? SessionBackends::wayland() : SessionBackends::x11();
     if (!backends.input || !backends.keyboardLayout) {
@@ -195,7 +197,8 @@ int main(int argc, char** argv) {
                                            *backends.workspace,
                                            *backends.keyboardLayout,
                                            settings,
-                                           {{pellam::IndexSource::shortcutsWindow, &shortcutsWindows}}});
+                                           {{pellam::IndexSource::menuBarFiles, &geckoMenus},
+                                            {pellam::IndexSource::shortcutsWindow, &shortcutsWindows}}});
     pellam::LanguageSelection::setShared(nullptr);
     return status;
 }

@@ -141,6 +141,26 @@ TEST(FluentBundle, SelectsVariants) {
 
 // Each entry that does not parse is left out, up to the next line that can start one; the ones around it
 // are kept, and an id keeps its first definition, in one file or across files.
+// The program gives some messages arguments in the markup (data-l10n-args): a number picks its variant.
+TEST(FluentBundle, TakesTheArgumentsTheProgramGives) {
+    FluentBundle bundle;
+    ASSERT_TRUE(bundle.add(R"(close =
+    .label =
+        { $tabCount ->
+            [1] Close Tab
+           *[other] Close { $tabCount } Tabs
+        }
+greet = Hello, { $who }
+)"));
+    using Argument = FluentBundle::Argument;
+    EXPECT_EQ(bundle.format("close", "label", {Argument{"tabCount", "1", true}}), "Close Tab");
+    EXPECT_EQ(bundle.format("close", "label", {Argument{"tabCount", "3", true}}), "Close 3 Tabs");
+    // A text is no number, and without arguments the variable shows as Fluent shows it.
+    EXPECT_EQ(bundle.format("close", "label", {Argument{"tabCount", "1", false}}), "Close 1 Tabs");
+    EXPECT_EQ(bundle.format("close", "label"), "Close {$tabCount} Tabs");
+    EXPECT_EQ(bundle.format("greet", {}, {Argument{"who", "Ada", false}}), "Hello, Ada");
+}
+
 TEST(FluentBundle, SkipsJunkAndKeepsFirstDefinitions) {
     const char* junk[] = {
         "a = { unterminated\n",

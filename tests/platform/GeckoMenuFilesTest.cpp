@@ -101,6 +101,7 @@ constexpr std::string_view firefoxWindow = R"xml(<?xml version="1.0"?>
     <key id="key_reopen" key="T" modifiers="accel,shift"/>
     <key id="key_offline" key="O" modifiers="accel,alt"/>
     <key id="key_quit" key="Q" modifiers="accel"/>
+    <key id="key_close" key="W" modifiers="accel"/>
     <key id="key_undo" data-l10n-id="text-action-undo-shortcut" modifiers="accel"/>
     <key id="key_gone" data-l10n-id="no-such-shortcut" modifiers="accel"/>
     <key id="key_reload" keycode="VK_F5"/>
@@ -120,6 +121,7 @@ constexpr std::string_view firefoxWindow = R"xml(<?xml version="1.0"?>
           </menupopup>
         </menu>
         <menuitem data-l10n-id="menu-file-offline" label="Work Offline" key="key_offline"/>
+        <menuitem data-l10n-id="menu-file-close-tab" data-l10n-args='{"tabCount": 1}' key="key_close"/>
         <menuitem data-l10n-id="menu-file-untitled" key="key_quit"/>
         <menuitem data-l10n-id="menu-file-quit" key="key_quit"/>
       </menupopup>
@@ -161,6 +163,12 @@ menu-file-recent =
     .label = Recently Closed
 menu-file-reopen =
     .label = Reopen Closed Tab
+menu-file-close-tab =
+    .label =
+        { $tabCount ->
+            [1] Close Tab
+           *[other] Close { $tabCount } Tabs
+        }
 menu-file-quit =
     .label = Quit { -brand-short-name }
 menu-edit =
@@ -196,6 +204,12 @@ menu-file-recent =
     .label = Kürzlich geschlossen
 menu-file-reopen =
     .label = Geschlossenen Tab wieder öffnen
+menu-file-close-tab =
+    .label =
+        { $tabCount ->
+            [1] Tab schließen
+           *[other] { $tabCount } Tabs schließen
+        }
 menu-file-quit =
     .label = { -brand-short-name } beenden
 menu-edit =
@@ -242,6 +256,7 @@ const std::vector<std::string> firefoxInEnglish{
     "  New Window = N 12",
     "  Reopen Closed Tab = T 13",
     "  Work Offline = O 14",
+    "  Close Tab = W 12",
     "  Quit Firefox = Q 12",
     "Edit",
     "  Undo = Z 12",
@@ -257,6 +272,7 @@ const std::vector<std::string> firefoxInGerman{
     "  Neues Fenster = M 12",
     "  Geschlossenen Tab wieder öffnen = T 13",
     "  Work Offline = O 14",
+    "  Tab schließen = W 12",
     "  Feuerfuchs beenden = Q 12",
     "Bearbeiten",
     "  Rückgängig = Y 12",

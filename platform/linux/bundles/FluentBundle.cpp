@@ -887,7 +887,8 @@ std::optional<FluentBundle::Added> FluentBundle::add(std::string_view ftl) {
     return added;
 }
 
-std::optional<std::string> FluentBundle::format(std::string_view id, std::string_view attribute) const {
+std::optional<std::string> FluentBundle::format(std::string_view id, std::string_view attribute,
+                                                const std::vector<Argument>& arguments) const {
     const auto found = messages_.find(id);
     if (found == messages_.end()) {
         return std::nullopt;
@@ -909,8 +910,14 @@ std::optional<std::string> FluentBundle::format(std::string_view id, std::string
     if (!pattern) {
         return std::nullopt;
     }
+    fluent::Parameters given;
+    for (const auto& argument : arguments) {
+        given.emplace_back(argument.name, fluent::Value{argument.number ? fluent::Value::Kind::Number
+                                                                        : fluent::Value::Kind::String,
+                                                        argument.value});
+    }
     fluent::Resolver resolver(messages_, terms_);
-    auto value = resolver.pattern(*pattern, nullptr);
+    auto value = resolver.pattern(*pattern, &given);
     if (resolver.gaveUp()) {
         return std::nullopt;
     }

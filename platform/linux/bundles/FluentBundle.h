@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pellam::platform {
 
@@ -33,7 +34,14 @@ public:
     // A message's value, or one of its attributes ("label" or ".label"), with every placeable resolved;
     // absent when the message or attribute is missing or has no value, or when formatting it would pass
     // the bounds on nesting, expansion or length.
-    std::optional<std::string> format(std::string_view id, std::string_view attribute = {}) const;
+    // An argument the program gives a message (Gecko's data-l10n-args): a number or a text.
+    struct Argument {
+        std::string name;
+        std::string value;
+        bool number = false;
+    };
+    std::optional<std::string> format(std::string_view id, std::string_view attribute = {},
+                                      const std::vector<Argument>& arguments = {}) const;
 
 private:
     using Entries = std::map<std::string, std::shared_ptr<const fluent::Entry>, std::less<>>;

@@ -10,6 +10,8 @@
 #include "ZipArchive.h"
 #include "platform/linux/ProcessInfo.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -353,6 +355,27 @@ private:
 // The window's texts in the chosen locale, each falling back to en-US where the language pack lacks it,
 // as Gecko falls back from one locale's messages to the next; en-US is read only once something is
 // missing.
+// The arguments the markup gives a message, data-l10n-args='{"tabCount": 1}': numbers and texts, the rest
+// (and anything that is not such an object) left out.
+std::vector<FluentBundle::Argument> argumentsOf(const std::string& json) {
+    std::vector<FluentBundle::Argument> arguments;
+    if (json.empty()) {
+        return arguments;
+    }
+    const auto parsed = nlohmann::json::parse(json, nullptr, false);
+    if (!parsed.is_object()) {
+        return arguments;
+    }
+    for (const auto& [name, value] : parsed.items()) {
+        if (value.is_number()) {
+            arguments.push_back({name, value.dump(), true});
+        } else if (value.is_string()) {
+            arguments.push_back({name, value.get<std::string>(), false});
+        }
+    }
+    return arguments;
+}
+
 class WindowTexts {
 public:
     WindowTexts(Sources& sources, const GeckoMenuMarkup& markup)
@@ -361,11 +384,11 @@ public:
     }
 
     // The first of a Fluent message's attributes ("" for its value) that has a text.
-    std::optional<std::string> fluent(std::string_view id,
-                                      std::initializer_list<std::string_view> attributes) {
+    std::optional<std::string> fluent(std::string_view id, std::initializer_list<std::string_view> attributes,
+                                      const std::vector<FluentBundle::Argument>& arguments = {}) {
         const auto in = [&](const LocaleTexts& texts) -> std::optional<std::string> {
             for (const auto attribute : attributes) {
-                if (auto text = texts.fluent.format(id, attribute); text && !text->empty())
+                if (auto text = texts.fluent.format(id, attribute, arguments); text && !text->empty())
                     return text;
             }
             return std::nullopt;
@@ -393,7 +416,7 @@ public:
 
     // The title the element shows: its Fluent message's label, else its entity's text, else its own label.
     std::optional<std::string> title(const GeckoMenuMarkup::Text& text) {
-        if (auto title = fluent(text.l10nId, {"label", ""}))
+        if (auto title = fluent(text.l10nId, {"label", ""}, argumentsOf(text.l10nArgs)))
             return title;
         if (auto title = entity(text.entity))
             return title;

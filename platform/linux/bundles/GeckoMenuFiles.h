@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ShortcutsWindows.h"
+#include "platform/ShippedShortcuts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +16,7 @@ namespace pellam::platform {
 // accessible items only when the menu opens, and Thunderbird hides its menu bar, so this is where the
 // whole menu bar can be read. Each top-level menu is one group, its submenus' items flattened into it.
 // Keeps nothing between reads, so one object may read on several threads.
-class GeckoMenuFiles : public ShortcutsWindows {
+class GeckoMenuFiles : public ShippedShortcuts {
 public:
     // Empty, without opening any archive, when the process is not a Gecko program.
     std::vector<Group> read(std::int32_t pid, const std::vector<std::string>& languages) override;

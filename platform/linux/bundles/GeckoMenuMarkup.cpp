@@ -56,7 +56,8 @@ std::string attributeText(const QXmlStreamAttributes& attributes, const char* na
 
 GeckoMenuMarkup::Text menuTitle(const QXmlStreamAttributes& attributes) {
     auto label = attributeValue(attributes, "label");
-    return {attributeText(attributes, "data-l10n-id"), std::move(label.entity), std::move(label.text)};
+    return {attributeText(attributes, "data-l10n-id"), std::move(label.entity), std::move(label.text),
+            attributeText(attributes, "data-l10n-args")};
 }
 
 bool hasTitle(const GeckoMenuMarkup::Text& title) {

@@ -23,6 +23,7 @@ public:
         std::string l10nId;
         std::string entity;
         std::string label;
+        std::string l10nArgs; // the arguments the message is given, as JSON ("{"tabCount": 1}")
     };
     struct Item {
         bool operator==(const Item&) const = default;
