@@ -257,6 +257,8 @@ Json AppIndex::toJson() const {
     if (source != IndexSource::menuBar) {
         json["source"] = std::string(nameOf(source));
         json["titleLanguages"] = titleLanguages;
+        if (!sourceVersion.empty())
+            json["sourceVersion"] = sourceVersion;
     }
     return json;
 }
@@ -321,6 +323,11 @@ std::optional<AppIndex> AppIndex::fromJson(const Json& json) {
             return std::nullopt;
         index.source = *named;
     }
+    if (const auto version = json.find("sourceVersion"); version != json.end()) {
+        if (!version->is_string())
+            return std::nullopt;
+        index.sourceVersion = version->get<std::string>();
+    }
     if (const auto languages = json.find("titleLanguages"); languages != json.end()) {
         if (!languages->is_array())
             return std::nullopt;
@@ -369,6 +376,10 @@ std::string AppIndex::encode() const {
         for (const std::string& language : titleLanguages)
             out.string(language);
         out.endArray();
+        if (!sourceVersion.empty()) {
+            out.key("sourceVersion");
+            out.string(sourceVersion);
+        }
     }
     out.endObject();
     return out.take();
@@ -394,6 +405,7 @@ std::optional<AppIndex> AppIndex::decode(std::string_view bytes) {
         Field fromShortcutsWindow = Field::valid;
         Field source = Field::valid;
         Field titleLanguages = Field::valid;
+        Field sourceVersion = Field::valid;
         bool fromWindow = false;
         std::optional<std::string> sourceName;
         std::string name;
@@ -416,6 +428,8 @@ std::optional<AppIndex> AppIndex::decode(std::string_view bytes) {
                 source = readStringField(in, sourceName.emplace());
             } else if (name == "titleLanguages") {
                 titleLanguages = readStrings(in, index.titleLanguages);
+            } else if (name == "sourceVersion") {
+                sourceVersion = readStringField(in, index.sourceVersion);
             } else if (name == "scrapedAt") {
                 // Any JSON number, integer or not; the reader refuses one beyond the range of a double.
                 scrapedAt = Field::invalid;
@@ -433,7 +447,7 @@ std::optional<AppIndex> AppIndex::decode(std::string_view bytes) {
         if (!in.finish())
             return std::nullopt;
         if (!allValid({bundleID, appName, bundleVersion, commands, unreadable, truncated, scrapedAt,
-                       fromShortcutsWindow, source, titleLanguages}))
+                       fromShortcutsWindow, source, titleLanguages, sourceVersion}))
             return std::nullopt;
         if (fromWindow)
             index.source = IndexSource::shortcutsWindow;

@@ -53,6 +53,9 @@ struct AppIndex {
     // either existed still read (and those of a shortcuts window that said "fromShortcutsWindow").
     IndexSource source = IndexSource::menuBar;
     std::vector<std::string> titleLanguages;
+    // The shipped source's content version when it was read (a build and a language pack); stored only
+    // when there is one.
+    std::string sourceVersion;
 };
 
 } // namespace pellam

@@ -30,21 +30,24 @@ bool ShippedShortcutsReader::standsIn(IndexSource kind, const MenuScraper::Resul
     return false;
 }
 
-std::optional<IndexSource> ShippedShortcutsReader::standIn(std::int32_t pid, MenuScraper::Result& result,
-                                                           std::optional<Known> known) const {
+std::optional<ShippedShortcutsReader::StoodIn>
+ShippedShortcutsReader::standIn(std::int32_t pid, MenuScraper::Result& result,
+                                std::optional<Known> known) const {
     for (const auto& source : sources_) {
         if (!standsIn(source.kind, result)) {
             continue;
         }
-        auto found = known && known->kind == source.kind ? std::move(known->commands)
-                                                         : commands(source.shortcuts->read(pid, languages));
+        std::string version = source.shortcuts->contentVersion(pid, languages);
+        auto found = known && known->kind == source.kind && known->version == version
+                         ? std::move(known->commands)
+                         : commands(source.shortcuts->read(pid, languages));
         if (found.empty()) {
             continue;
         }
         result.commands = std::move(found);
         result.unreadableMenus.clear();
         result.truncated = false;
-        return source.kind;
+        return StoodIn{source.kind, std::move(version)};
     }
     return std::nullopt;
 }

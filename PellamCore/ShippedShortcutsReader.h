@@ -22,10 +22,18 @@ public:
         IndexSource kind;
         platform::ShippedShortcuts* shortcuts;
     };
-    // What a source gave before for the same build and languages, used instead of reading it again.
+    // What a source gave before for the same build and languages, used instead of reading it again while
+    // the source's content version is still `version`.
     struct Known {
         IndexSource kind;
+        std::string version;
         std::vector<MenuCommand> commands;
+    };
+    // The source that stood in for the menus, and its content version then.
+    struct StoodIn {
+        bool operator==(const StoodIn&) const = default;
+        IndexSource kind;
+        std::string version;
     };
 
     explicit ShippedShortcutsReader(std::vector<Source> sources = {});
@@ -34,8 +42,8 @@ public:
     std::vector<MenuCommand> read(std::int32_t pid) const;
     // Where the read of the menus leaves out what a source gives, puts the first such source's commands in
     // their place, as a complete read. The source that stood in, if one did.
-    std::optional<IndexSource> standIn(std::int32_t pid, MenuScraper::Result& result,
-                                       std::optional<Known> known = std::nullopt) const;
+    std::optional<StoodIn> standIn(std::int32_t pid, MenuScraper::Result& result,
+                                   std::optional<Known> known = std::nullopt) const;
     // A shortcuts window stands in for menus that gave no command. The menu bar's files also for menus
     // without items: Gecko puts a menu's items on the bus only once the menu has been opened.
     static bool standsIn(IndexSource kind, const MenuScraper::Result& result);

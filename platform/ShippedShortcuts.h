@@ -29,6 +29,12 @@ public:
     // The groups of the application's shortcuts window, their titles in the first of `languages` the
     // application is translated into, else as the program has them; empty when it has none.
     virtual std::vector<Group> read(std::int32_t pid, const std::vector<std::string>& languages) = 0;
+    // What the groups depend on beyond the program's own executable and `languages`: the build its files
+    // name, the language pack it would take ("20250101120000 de"). Empty when nothing does. What was read
+    // before is read again when this changes.
+    virtual std::string contentVersion(std::int32_t /*pid*/, const std::vector<std::string>& /*languages*/) {
+        return {};
+    }
 };
 
 } // namespace pellam::platform

@@ -131,7 +131,8 @@ void Preview::render(const platform::RunningApplication& app, const std::string&
     auto result = scraper.scrape(app.pid);
     // As the running program does: an application whose menus give no shortcut, or come without their
     // items, shows what it ships.
-    const auto source = shipped.standIn(app.pid, result).value_or(IndexSource::menuBar);
+    const auto stoodIn = shipped.standIn(app.pid, result);
+    const auto source = stoodIn ? stoodIn->kind : IndexSource::menuBar;
     const std::int64_t ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
             .count();

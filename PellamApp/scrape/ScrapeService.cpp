@@ -218,7 +218,7 @@ void ScrapeService::activated(std::int32_t pid) {
         // the program changing.
         if (!app->bundleVersion.empty() && sameBuild && cached->source != IndexSource::menuBar &&
             cached->titleLanguages == shipped.languages) {
-            known = ShippedShortcutsReader::Known{cached->source, cached->commands};
+            known = ShippedShortcutsReader::Known{cached->source, cached->sourceVersion, cached->commands};
         }
         publishIndex(std::move(cached));
         if (fresh) {
@@ -262,7 +262,7 @@ void ScrapeService::submit(std::int32_t pid, const std::string& bundleID, const 
                  version, known = std::move(known)]() mutable {
         const auto began = std::chrono::steady_clock::now();
         MenuScraper::Result result = reader.scrape(pid);
-        const auto source = shippedReader.standIn(pid, result, std::move(known));
+        const auto stoodIn = shippedReader.standIn(pid, result, std::move(known));
         const std::int64_t ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
                 .count();
@@ -274,8 +274,9 @@ void ScrapeService::submit(std::int32_t pid, const std::string& bundleID, const 
         index.unreadableMenus = std::move(result.unreadableMenus);
         index.truncated = result.truncated;
         index.scrapedAt = clock();
-        if (source) {
-            index.source = *source;
+        if (stoodIn) {
+            index.source = stoodIn->kind;
+            index.sourceVersion = stoodIn->version;
             index.titleLanguages = shippedReader.languages;
         }
         worker->deliver([this, index = std::move(index), pid, visited = result.visited, ms,

@@ -202,6 +202,7 @@ TEST(AppIndexJson, RoundTrips) {
     AppIndex files = sampleIndex();
     files.source = IndexSource::menuBarFiles;
     files.titleLanguages = {"de"};
+    files.sourceVersion = "20250101120000 de";
     indexes.push_back(files);
     for (const AppIndex& index : indexes) {
         const auto decoded = AppIndex::decode(index.encode());
@@ -293,6 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
         Mutation{"ScrapedAtNull", "scrapedAt", "null"}, Mutation{"ScrapedAtBool", "scrapedAt", "true"},
         Mutation{"FromShortcutsWindowString", "fromShortcutsWindow", R"("true")"},
         Mutation{"SourceUnknown", "source", R"("elsewhere")"}, Mutation{"SourceNumber", "source", "1"},
+        Mutation{"SourceVersionNumber", "sourceVersion", "2025"},
         Mutation{"TitleLanguagesHoldANumber", "titleLanguages", R"(["de",1])"}),
     [](const testing::TestParamInfo<Mutation>& info) { return std::string(info.param.name); });
 
@@ -364,6 +366,8 @@ TEST(AppIndexJson, EncodeWritesWhatToJsonDumps) {
         index.source = static_cast<IndexSource>(random() % 3);
         for (int n = index.source != IndexSource::menuBar ? static_cast<int>(random() % 3) : 0; n > 0; --n)
             index.titleLanguages.push_back(text());
+        if (index.source != IndexSource::menuBar && random() % 2)
+            index.sourceVersion = text();
         index.scrapedAt =
             Date(std::ldexp(static_cast<double>(random()), static_cast<int>(random() % 80) - 40));
         ASSERT_EQ(index.encode(), index.toJson().dump(-1, ' ', false, Json::error_handler_t::replace));

@@ -79,7 +79,8 @@ TEST(ShippedShortcutsReader, TheFirstSourceWithCommandsStandsInForMenusThatLeave
             result.unreadableMenus = {"Edit"};
         }
         const auto before = result;
-        EXPECT_EQ(reader.standIn(7, result), row.expected) << row.name;
+        const auto stoodIn = reader.standIn(7, result);
+        EXPECT_EQ(stoodIn ? std::optional(stoodIn->kind) : std::nullopt, row.expected) << row.name;
         if (!row.expected) {
             EXPECT_EQ(result, before) << row.name;
             continue;
@@ -91,23 +92,36 @@ TEST(ShippedShortcutsReader, TheFirstSourceWithCommandsStandsInForMenusThatLeave
     }
 }
 
-TEST(ShippedShortcutsReader, WhatASourceGaveBeforeIsUsedInPlaceOfReadingItAgain) {
-    platform::FakeShortcutsWindows files;
+// A source whose files say which build and language pack they are.
+class VersionedShortcuts : public platform::FakeShortcutsWindows {
+public:
+    std::string contentVersion(std::int32_t, const std::vector<std::string>&) override { return version; }
+    std::string version = "build-1 de";
+};
+
+TEST(ShippedShortcutsReader, WhatASourceGaveBeforeIsUsedWhileItsContentVersionStays) {
+    VersionedShortcuts files;
     files.set(7, {{"File", {{"New Tab", "t", std::nullopt, 0}}}});
     const ShippedShortcutsReader reader({{IndexSource::menuBarFiles, &files}});
     const std::vector<MenuCommand> known = {
         MenuCommand("Datei", "Neuer Tab", KeyCombo(Modifiers::command, "T"))};
+    using Known = ShippedShortcutsReader::Known;
+    using StoodIn = ShippedShortcutsReader::StoodIn;
 
     MenuScraper::Result result;
-    EXPECT_EQ(reader.standIn(7, result, ShippedShortcutsReader::Known{IndexSource::menuBarFiles, known}),
-              IndexSource::menuBarFiles);
+    EXPECT_EQ(reader.standIn(7, result, Known{IndexSource::menuBarFiles, "build-1 de", known}),
+              (StoodIn{IndexSource::menuBarFiles, "build-1 de"}));
     EXPECT_EQ(result.commands, known);
     EXPECT_EQ(files.reads(), 0);
-    // Known commands of another source are not this one's.
-    MenuScraper::Result again;
-    EXPECT_EQ(reader.standIn(7, again, ShippedShortcutsReader::Known{IndexSource::shortcutsWindow, known}),
-              IndexSource::menuBarFiles);
-    EXPECT_EQ(files.reads(), 1);
+    // Another source's commands, or another build or language pack, are read anew.
+    for (const Known& stale : {Known{IndexSource::shortcutsWindow, "build-1 de", known},
+                               Known{IndexSource::menuBarFiles, "build-1 en-US", known}}) {
+        MenuScraper::Result again;
+        EXPECT_EQ(reader.standIn(7, again, stale), (StoodIn{IndexSource::menuBarFiles, "build-1 de"}));
+        EXPECT_EQ(again.commands,
+                  ShippedShortcutsReader::commands({{"File", {{"New Tab", "t", std::nullopt, 0}}}}));
+    }
+    EXPECT_EQ(files.reads(), 2);
 }
 
 } // namespace

@@ -562,4 +562,9 @@ std::optional<GeckoMenuFiles::Build> GeckoMenuFiles::build(std::int32_t pid,
     return Build{std::move(*id), pack ? pack->locale : std::string(englishLocale)};
 }
 
+std::string GeckoMenuFiles::contentVersion(std::int32_t pid, const std::vector<std::string>& languages) {
+    const auto found = build(pid, languages);
+    return found ? found->id + " " + found->language : std::string();
+}
+
 } // namespace pellam::platform

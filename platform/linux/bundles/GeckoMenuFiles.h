@@ -31,6 +31,8 @@ public:
         std::string language;
     };
     static std::optional<Build> build(std::int32_t pid, const std::vector<std::string>& languages);
+    // The build and the language, as one text.
+    std::string contentVersion(std::int32_t pid, const std::vector<std::string>& languages) override;
 
     // Caps on what one read takes in; what lies past them is not read.
     static constexpr std::size_t largestMarkup = 4 << 20;
