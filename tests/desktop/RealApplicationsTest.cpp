@@ -4,7 +4,6 @@
 // screen; and the applications stay alive through Pellam's reads.
 #include "AXElement.h"
 #include "AppIndex.h"
-#include "KeyCombo.h"
 #include "MenuScraper.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AtspiKeyBinding.h"
@@ -14,6 +13,7 @@
 #include "support/FixtureProcess.h"
 #include "support/LaunchedApp.h"
 #include "support/PellamProcess.h"
+#include "support/ReferenceCommands.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ namespace {
 
 using nlohmann::json;
 using platform::AtspiKeyBinding;
-using Command = std::tuple<std::string, std::string, std::string>; // menu, title, shortcut shown
+using Command = ReferenceCommand;
 
 // LibreOffice reads this profile: no tip of the day over the document.
 constexpr const char* libreOfficeProfile = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -42,36 +42,6 @@ constexpr const char* libreOfficeProfile = R"(<?xml version="1.0" encoding="UTF-
 <item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="ShowTipOfTheDay" oor:op="fuse"><value>false</value></prop></item>
 </oor:items>
 )";
-
-// A menu's entries: GTK lists them under the menu, Qt under the one popup menu the menu holds.
-const json& entries(const json& node) {
-    const json& children = node["children"];
-    if (children.size() == 1 && children[0]["role"] == "popup menu") {
-        return children[0]["children"];
-    }
-    return children;
-}
-
-// The commands with a shortcut among the entries, down to the four menu levels the scraper reads.
-void collect(const json& items, const std::string& menu, int depth, AtspiKeyBinding::Form form,
-             std::vector<Command>& out) {
-    if (depth >= 4) {
-        return;
-    }
-    for (const auto& item : items) {
-        const std::string name = item["name"];
-        if (item["role"] == "separator" || name.empty()) {
-            continue;
-        }
-        if (const auto binding = AtspiKeyBinding::parse(item["keyBinding"].get<std::string>(), form, name)) {
-            if (const auto combo = KeyCombo::make(binding->character, binding->virtualKey, std::nullopt,
-                                                  binding->modifiers)) {
-                out.emplace_back(menu, name, combo->display());
-            }
-        }
-        collect(entries(item), menu, depth + 1, form, out);
-    }
-}
 
 // One application under test.
 struct Subject {
@@ -93,24 +63,6 @@ json readMenuBar(pid_t pid, int waitSeconds) {
         return nullptr;
     }
     return json::parse(result->output, nullptr, false);
-}
-
-std::vector<Command> expectedCommands(const json& bar, AtspiKeyBinding::Form form) {
-    std::vector<Command> out;
-    for (const auto& menu : bar) {
-        if (!menu["name"].get<std::string>().empty()) {
-            collect(entries(menu), menu["name"], 0, form, out);
-        }
-    }
-    return out;
-}
-
-std::vector<Command> commandsOf(const std::vector<MenuCommand>& commands) {
-    std::vector<Command> out;
-    for (const auto& command : commands) {
-        out.emplace_back(command.menu, command.title, command.combo.display());
-    }
-    return out;
 }
 
 class RealApplications : public testing::Test {
@@ -197,7 +149,7 @@ protected:
                 if (subject.process.pid() > 0) {
                     const auto bar = readMenuBar(subject.process.pid(), 60);
                     if (bar.is_array()) {
-                        subject.expected = expectedCommands(bar, subject.form);
+                        subject.expected = referenceCommands(bar, subject.form);
                     }
                 }
             }
