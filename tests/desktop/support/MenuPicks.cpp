@@ -31,7 +31,10 @@ std::optional<platform::AXPoint> MenuPicks::itemSpot(const AXElement& title, con
     std::optional<platform::AXPoint> spot;
     waitFor(
         [&] {
-            const auto menus = title.children();
+            // Asked afresh each time: a read of the menu bar from before the menu opened knows none of the
+            // items Gecko puts on the bus as it opens.
+            const auto current = menuTitle(title.title().value_or(""));
+            const auto menus = (current ? *current : title).children();
             if (menus.empty()) {
                 return false;
             }
@@ -55,8 +58,13 @@ void MenuPicks::slowPick(const std::string& menu, const std::string& item) const
     std::this_thread::sleep_for(500ms);
     const auto spot = itemSpot(*title, item);
     ASSERT_TRUE(spot) << "no " << item << " in the open " << menu << " menu";
-    // The pause lets the toolkit mark the item under the pointer, as a hand on a mouse does.
-    xdotool(moveTo(*spot) + " sleep 0.4 click 1");
+    // The pointer comes in steps and pauses, as a hand on a mouse moves it, so that the toolkit marks the
+    // item under it: Gecko takes a pointer that jumps onto an item of a menu just opened as no hover at all.
+    std::string approach;
+    for (const double step : {24.0, 16.0, 8.0}) {
+        approach += moveTo({spot->x - step, spot->y}) + " sleep 0.1 ";
+    }
+    xdotool(approach + moveTo(*spot) + " sleep 0.4 click 1");
     std::this_thread::sleep_for(400ms);
 }
 
