@@ -67,15 +67,29 @@ constexpr std::array<std::pair<int, std::int64_t>, 30> qtNamedKeys{{
     {Qt::Key_Right, 124},  {Qt::Key_Down, 125},     {Qt::Key_Up, 126},
 }};
 
+// The text, if it is one well-formed UTF-8 character that is not a control character.
+std::optional<std::string_view> singleCharacter(std::string_view text) {
+    if (text.empty())
+        return std::nullopt;
+    const auto lead = static_cast<unsigned char>(text.front());
+    if (lead < 0x20 || lead == 0x7F || (lead >= 0x80 && lead < 0xC2) || lead > 0xF4)
+        return std::nullopt;
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (text.size() != length)
+        return std::nullopt;
+    for (const char c : text.substr(1)) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            return std::nullopt;
+    }
+    return text;
+}
+
 // The one character after "Alt+", if that is all the text holds.
 std::optional<std::string_view> altCharacter(std::string_view text) {
     constexpr std::string_view alt = "Alt+";
-    if (!text.starts_with(alt) || text.size() == alt.size())
+    if (!text.starts_with(alt))
         return std::nullopt;
-    const auto rest = text.substr(alt.size());
-    const auto lead = static_cast<unsigned char>(rest.front());
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    return rest.size() == length ? std::optional(rest) : std::nullopt;
+    return singleCharacter(text.substr(alt.size()));
 }
 
 } // namespace
@@ -126,8 +140,14 @@ std::optional<AtspiKeyBinding> AtspiKeyBinding::parseAccelerator(std::string_vie
     }
     const std::string name(accelerator);
     const xkb_keysym_t sym = xkb_keysym_from_name(name.c_str(), XKB_KEYSYM_NO_FLAGS);
-    if (sym == XKB_KEY_NoSymbol)
+    if (sym == XKB_KEY_NoSymbol) {
+        // Gecko names a printable key by its character ("<Control>+", "]") where GTK writes "plus".
+        if (const auto character = singleCharacter(accelerator)) {
+            result.character = std::string(*character);
+            return result;
+        }
         return std::nullopt;
+    }
     std::array<char, 16> text{};
     const int written = xkb_keysym_to_utf8(sym, text.data(), text.size());
     // written counts the terminating NUL; control characters are no printable key.

@@ -50,6 +50,14 @@ TEST(AtspiKeyBinding, AcceleratorsBecomeTheShortcutsMenusShow) {
         {";;<control><shift>n", "⌃⇧N"},
         {";;<ctrl>question", "⌃?"},
         {";;<ctrl><alt>Page_Down", "⌃⌥⇟"},
+        // Gecko names a printable key by its character, where GTK writes its key name.
+        {"I;<Alt>V:Z:I;<Control>+", "⌃+"},
+        {";;<Control>-", "⌃-"},
+        {";;]", "]"},
+        {";;<Shift>*", "⇧*"},
+        {";;<Control>é", "⌃É"},
+        {";;<Control>\x80", ""},
+        {";;<Control>+-", ""},
         // No accelerator: a mnemonic alone is no shortcut.
         {"f;<Alt>f;", ""},
         {"", ""},
