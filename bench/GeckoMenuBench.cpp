@@ -9,7 +9,6 @@
 //   so each reads every file again; what it saves is only the process's own first-time costs.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,11 +26,14 @@
 #include <vector>
 
 #include "BenchChild.h"
+#include "ShippedRead.h"
 #include "platform/linux/bundles/GeckoMenuFiles.h"
 
 namespace {
 
 using pellam::bench::Child;
+using pellam::bench::readInFreshProcess;
+using pellam::bench::timedRead;
 using pellam::platform::GeckoMenuFiles;
 using Clock = std::chrono::steady_clock;
 
@@ -46,70 +48,6 @@ const Program firefox{
     "Firefox", "/usr/lib/firefox-esr/firefox-esr", {"--headless", "--no-remote", "--profile"}, "File"};
 const Program thunderbird{
     "Thunderbird", "/usr/lib/thunderbird/thunderbird", {"--headless", "--no-remote", "-profile"}, "File"};
-
-// What one read gave: its time (the reading thread's processor time beside it), its size and the first
-// group's title.
-struct Read {
-    double seconds = 0;
-    double cpuSeconds = 0;
-    std::size_t groups = 0;
-    std::size_t shortcuts = 0;
-    std::string firstTitle;
-};
-
-double threadCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    const auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-Read timedRead(GeckoMenuFiles& files, pid_t pid, const std::string& language) {
-    const auto start = Clock::now();
-    const double cpuStart = threadCpuSeconds();
-    const auto groups = files.read(pid, {language});
-    Read read{std::chrono::duration<double>(Clock::now() - start).count(), threadCpuSeconds() - cpuStart,
-              groups.size(), 0, ""};
-    for (const auto& group : groups)
-        read.shortcuts += group.shortcuts.size();
-    if (!groups.empty())
-        read.firstTitle = groups.front().title;
-    return read;
-}
-
-// The child's side of a first read: one reader, one read, the figures on one line.
-int readOnce(pid_t pid, const std::string& language) {
-    const auto start = Clock::now();
-    const double cpuStart = threadCpuSeconds();
-    GeckoMenuFiles files;
-    auto read = timedRead(files, pid, language);
-    read.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    read.cpuSeconds = threadCpuSeconds() - cpuStart;
-    std::printf("%.9f %.9f %zu %zu %s\n", read.seconds, read.cpuSeconds, read.groups, read.shortcuts,
-                read.firstTitle.c_str());
-    return read.groups > 0 ? 0 : 1;
-}
-
-std::optional<Read> readInFreshProcess(pid_t pid, const std::string& language) {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return std::nullopt;
-    Child child({self.string(), "--read-once", std::to_string(pid), language}, true);
-    const std::string reply = child.ask("");
-    Read read;
-    int consumed = 0;
-    if (std::sscanf(reply.c_str(), "%lf %lf %zu %zu %n", &read.seconds, &read.cpuSeconds, &read.groups,
-                    &read.shortcuts, &consumed) != 4 ||
-        read.groups == 0)
-        return std::nullopt;
-    read.firstTitle = reply.substr(static_cast<std::size_t>(consumed));
-    while (!read.firstTitle.empty() && read.firstTitle.back() == '\n')
-        read.firstTitle.pop_back();
-    return read;
-}
 
 // The processor time a process has used so far, in clock ticks; absent once it is gone.
 std::optional<long long> processTicks(pid_t pid) {
@@ -206,7 +144,8 @@ void report(const std::string& name, const std::vector<double>& wall, const std:
 }
 
 // A German read that gave the English first menu did not use the language pack.
-bool translatedAsAsked(const Read& read, const Program& program, const std::string& language) {
+bool translatedAsAsked(const pellam::bench::ShippedRead& read, const Program& program,
+                       const std::string& language) {
     return !read.firstTitle.empty() && (language != "de" || read.firstTitle != program.englishFirstMenu);
 }
 
@@ -276,7 +215,7 @@ void readAgain(benchmark::State& state, const Program& program, const Running& r
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--read-once")
-        return readOnce(static_cast<pid_t>(std::atoi(argv[2])), argv[3]);
+        return pellam::bench::readOnce<GeckoMenuFiles>(static_cast<pid_t>(std::atoi(argv[2])), argv[3]);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -9,7 +9,6 @@
 //   a fresh reader in a process that has read before is as fast as this.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,81 +24,18 @@
 #include <vector>
 
 #include "BenchChild.h"
+#include "ShippedRead.h"
 #include "platform/linux/ProgramShortcutsWindows.h"
 
 namespace {
 
 using pellam::bench::Child;
+using pellam::bench::readInFreshProcess;
+using pellam::bench::timedRead;
 using pellam::platform::ProgramShortcutsWindows;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* editorProgram = "/usr/bin/gnome-text-editor";
-
-// What one read gave: its time (the reading thread's processor time beside it), its size and the first
-// group's title.
-struct Read {
-    double seconds = 0;
-    double cpuSeconds = 0;
-    std::size_t groups = 0;
-    std::size_t shortcuts = 0;
-    std::string firstTitle;
-};
-
-// The calling thread's processor time so far, user and system, to the microsecond.
-double threadCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    const auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-Read timedRead(ProgramShortcutsWindows& windows, pid_t pid, const std::string& language) {
-    const auto start = Clock::now();
-    const double cpuStart = threadCpuSeconds();
-    const auto groups = windows.read(pid, {language});
-    Read read{std::chrono::duration<double>(Clock::now() - start).count(), threadCpuSeconds() - cpuStart,
-              groups.size(), 0, ""};
-    for (const auto& group : groups)
-        read.shortcuts += group.shortcuts.size();
-    if (!groups.empty())
-        read.firstTitle = groups.front().title;
-    return read;
-}
-
-// The child's side of a cold read: one reader, one read, the figures on one line.
-int readOnce(pid_t pid, const std::string& language) {
-    const auto start = Clock::now();
-    const double cpuStart = threadCpuSeconds();
-    ProgramShortcutsWindows windows;
-    auto read = timedRead(windows, pid, language);
-    read.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    read.cpuSeconds = threadCpuSeconds() - cpuStart;
-    std::printf("%.9f %.9f %zu %zu %s\n", read.seconds, read.cpuSeconds, read.groups, read.shortcuts,
-                read.firstTitle.c_str());
-    return read.groups > 0 ? 0 : 1;
-}
-
-// A cold read in a fresh process of this program.
-std::optional<Read> readInFreshProcess(pid_t pid, const std::string& language) {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return std::nullopt;
-    Child child({self.string(), "--read-once", std::to_string(pid), language}, true);
-    const std::string reply = child.ask("");
-    Read read;
-    int consumed = 0;
-    if (std::sscanf(reply.c_str(), "%lf %lf %zu %zu %n", &read.seconds, &read.cpuSeconds, &read.groups,
-                    &read.shortcuts, &consumed) != 4 ||
-        read.groups == 0)
-        return std::nullopt;
-    read.firstTitle = reply.substr(static_cast<std::size_t>(consumed));
-    while (!read.firstTitle.empty() && read.firstTitle.back() == '\n')
-        read.firstTitle.pop_back();
-    return read;
-}
 
 // The editor, with a home of its own and settings in memory only, until its window is on the screen.
 class Editor {
@@ -158,7 +94,7 @@ void report(const std::string& name, const std::vector<double>& wall, const std:
 }
 
 // German titles come from the editor's catalog: a read that gave the English ones did not use it.
-bool translatedAsAsked(const Read& read, const std::string& language) {
+bool translatedAsAsked(const pellam::bench::ShippedRead& read, const std::string& language) {
     return language != "de" || (!read.firstTitle.empty() && read.firstTitle != "Windows");
 }
 
@@ -215,7 +151,8 @@ void readWarm(benchmark::State& state, const Editor& editor, const std::string& 
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--read-once")
-        return readOnce(static_cast<pid_t>(std::atoi(argv[2])), argv[3]);
+        return pellam::bench::readOnce<ProgramShortcutsWindows>(static_cast<pid_t>(std::atoi(argv[2])),
+                                                                argv[3]);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -1,5 +1,7 @@
 #include "FluentBundle.h"
 
+#include "Utf8.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -85,21 +87,7 @@ void appendUtf8(std::string& out, std::uint32_t code) {
     if ((code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff) {
         code = 0xfffd;
     }
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xc0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3f));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xe0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (code & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (code & 0x3f));
-    }
+    Utf8::append(out, static_cast<char32_t>(code));
 }
 
 // One entry at a time of Fluent's syntax, as its reference parser reads it. A failure marks the entry
