@@ -25,7 +25,9 @@ bool ShippedShortcutsReader::standsIn(IndexSource kind, const MenuScraper::Resul
     case IndexSource::shortcutsWindow:
         return result.commands.empty();
     case IndexSource::menuBarFiles:
-        return result.commands.empty() || !result.unreadableMenus.empty();
+        // Whatever the bus gave: even with every menu opened once, it lacks the keys Gecko names by their
+        // code (F11, Delete), which the files have.
+        return true;
     }
     return false;
 }

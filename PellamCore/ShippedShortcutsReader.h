@@ -44,8 +44,9 @@ public:
     // their place, as a complete read. The source that stood in, if one did.
     std::optional<StoodIn> standIn(std::int32_t pid, MenuScraper::Result& result,
                                    std::optional<Known> known = std::nullopt) const;
-    // A shortcuts window stands in for menus that gave no command. The menu bar's files also for menus
-    // without items: Gecko puts a menu's items on the bus only once the menu has been opened.
+    // A shortcuts window stands in for menus that gave no command. The menu bar's files, where a program
+    // has them, always: Gecko puts a menu's items on the bus only once the menu has been opened, and
+    // never the keys it names by their code.
     static bool standsIn(IndexSource kind, const MenuScraper::Result& result);
     // Shortcuts without a title or a key that can be shown are left out.
     static std::vector<MenuCommand> commands(const std::vector<platform::ShippedShortcuts::Group>& groups);

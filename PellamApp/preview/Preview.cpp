@@ -129,8 +129,7 @@ void Preview::render(const platform::RunningApplication& app, const std::string&
     shipped.languages = ShippedShortcutsReader::gettextNames(Bundle::userLanguagesFromEnvironment());
     const auto started = std::chrono::steady_clock::now();
     auto result = scraper.scrape(app.pid);
-    // As the running program does: an application whose menus give no shortcut, or come without their
-    // items, shows what it ships.
+    // As the running program does: what an application ships stands in where it tells more than its menus.
     const auto stoodIn = shipped.standIn(app.pid, result);
     const auto source = stoodIn ? stoodIn->kind : IndexSource::menuBar;
     const std::int64_t ms =

@@ -29,9 +29,9 @@ namespace pellam {
 
 // Keeps the index of the application in front current: follows activations, shows the cached index at
 // once, reads the menus again on its own worker thread when the cache is stale, retries incomplete reads
-// on a fixed schedule, and answers the coach's look-ups. An application whose menus offer no shortcut, or
-// whose menus come without their items, is indexed from what it ships (its menu bar's files, a shortcuts
-// window), read once per build of the program and language. Everything but the read runs on the thread that
+// on a fixed schedule, and answers the coach's look-ups. An application that ships its menu bar's files
+// (Gecko's) is indexed from them, one whose menus offer no shortcut from the shortcuts window it ships;
+// either is read once per build of the program and language. Everything but the read runs on the thread that
 // created it (the main thread); the three published values change only there, each change announced by its
 // signal. Reads run on a few threads of their own, one read per application process at a time; a read of the
 // application in front never waits for another application's, and one whose application has left the front

@@ -57,7 +57,8 @@ TEST(ShippedShortcutsReader, TheFirstSourceWithCommandsStandsInForMenusThatLeave
         std::optional<IndexSource> expected;
     };
     for (const Row& row : {
-             Row{"menus with shortcuts keep them", true, false, true, std::nullopt},
+             Row{"menus with shortcuts keep them without markup", true, false, false, std::nullopt},
+             Row{"the markup has the keys the bus leaves out", true, false, true, IndexSource::menuBarFiles},
              Row{"menus without items: the markup", true, true, true, IndexSource::menuBarFiles},
              Row{"no shortcuts at all: the markup first", false, false, true, IndexSource::menuBarFiles},
              Row{"no markup: the shortcuts window", false, false, false, IndexSource::shortcutsWindow},
