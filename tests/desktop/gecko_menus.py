@@ -23,21 +23,14 @@ import time
 
 import pyatspi
 
+# The same look-ups as the reader of other toolkits' menu bars.
+from menu_bar import find_application, wait_for
+
 ESCAPE = 0xFF1B  # keysyms
 ALT = 0xFFE9
 # A menu's items once it has opened: those its scripts add while it opens come within this time.
 SETTLED = 0.4
 MOST_ITEMS = 500
-
-
-def find_application(pid):
-    for app in pyatspi.Registry.getDesktop(0):
-        try:
-            if app is not None and app.get_process_id() == pid:
-                return app
-        except Exception:
-            pass  # an application that went away while listing
-    return None
 
 
 # Gecko's main window holds its menu bar near the top; the document holds none.
@@ -54,15 +47,6 @@ def find_menu_bar(node, depth=0):
             if found is not None:
                 return found
     return None
-
-
-def wait_for(condition, seconds):
-    deadline = time.monotonic() + seconds
-    while True:
-        value = condition()
-        if value or time.monotonic() > deadline:
-            return value
-        time.sleep(0.05)
 
 
 def click(node):
