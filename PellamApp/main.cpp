@@ -27,6 +27,7 @@
 #include "platform/linux/XkbKeyboardLayout.h"
 #include "platform/linux/XkbKeymapLayout.h"
 #include "platform/linux/bundles/GeckoMenuFiles.h"
+#include "platform/linux/desktop/LinuxDesktopShortcuts.h"
 #include "shell/CommandLine.h"
 #include "shell/Pellam.h"
 #include "shell/TerminationSignals.h"
@@ -174,6 +175,7 @@ int main(int argc, char** argv) {
     pellam::platform::AtspiAccessibility accessibility;
     pellam::platform::GeckoMenuFiles geckoMenus;
     pellam::platform::ProgramShortcutsWindows shortcutsWindows;
+    pellam::platform::LinuxDesktopShortcuts desktopShortcuts;
     auto backends = wayland ? SessionBackends::wayland() : SessionBackends::x11();
     if (!backends.input || !backends.keyboardLayout) {
         std::cerr << "pellam: no keyboard layout can be compiled (is xkb-data installed?)\n";
@@ -198,7 +200,8 @@ int main(int argc, char** argv) {
                                            *backends.keyboardLayout,
                                            settings,
                                            {{pellam::IndexSource::menuBarFiles, &geckoMenus},
-                                            {pellam::IndexSource::shortcutsWindow, &shortcutsWindows}}});
+                                            {pellam::IndexSource::shortcutsWindow, &shortcutsWindows}},
+                                           &desktopShortcuts});
     pellam::LanguageSelection::setShared(nullptr);
     return status;
 }

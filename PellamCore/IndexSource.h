@@ -5,9 +5,10 @@
 
 namespace pellam {
 
-// Where an application's index came from: its menu bar on the accessibility bus, or what the program
-// ships in its place where the bus shows no shortcuts (a shortcuts window, the markup of its menu bar).
-enum class IndexSource { menuBar, shortcutsWindow, menuBarFiles };
+// Where an index came from: an application's menu bar on the accessibility bus, what the program ships in
+// its place where the bus shows no shortcuts (a shortcuts window, the markup of its menu bar), or, for the
+// desktop itself, the bindings its settings keep.
+enum class IndexSource { menuBar, shortcutsWindow, menuBarFiles, desktopBindings };
 
 // The source's name in stored files.
 constexpr std::string_view nameOf(IndexSource source) {
@@ -18,6 +19,8 @@ constexpr std::string_view nameOf(IndexSource source) {
         return "shortcutsWindow";
     case IndexSource::menuBarFiles:
         return "menuBarFiles";
+    case IndexSource::desktopBindings:
+        return "desktopBindings";
     }
     return "menuBar";
 }
@@ -31,13 +34,15 @@ constexpr std::string_view phraseOf(IndexSource source) {
         return "shortcuts window";
     case IndexSource::menuBarFiles:
         return "menu bar files";
+    case IndexSource::desktopBindings:
+        return "desktop's settings";
     }
     return "menu bar";
 }
 
 constexpr std::optional<IndexSource> indexSourceNamed(std::string_view name) {
-    for (const auto source :
-         {IndexSource::menuBar, IndexSource::shortcutsWindow, IndexSource::menuBarFiles}) {
+    for (const auto source : {IndexSource::menuBar, IndexSource::shortcutsWindow, IndexSource::menuBarFiles,
+                              IndexSource::desktopBindings}) {
         if (nameOf(source) == name) {
             return source;
         }

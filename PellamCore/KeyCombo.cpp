@@ -140,6 +140,8 @@ std::optional<std::string> KeyCombo::keyForVirtualKey(std::int64_t code) {
         return "Help";
     case platform::KeyCode::insert:
         return "Insert";
+    case platform::KeyCode::print:
+        return "Print";
     case 115:
         return "\u2196"; // Home
     case 116:

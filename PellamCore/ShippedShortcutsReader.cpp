@@ -21,6 +21,7 @@ std::vector<MenuCommand> ShippedShortcutsReader::read(std::int32_t pid) const {
 bool ShippedShortcutsReader::standsIn(IndexSource kind, const MenuScraper::Result& result) {
     switch (kind) {
     case IndexSource::menuBar:
+    case IndexSource::desktopBindings:
         return false;
     case IndexSource::shortcutsWindow:
         return result.commands.empty();

@@ -18,6 +18,8 @@ inline constexpr std::uint64_t function = 0x800000;
 // Key codes past the macOS range (0 to 127), for keys a Mac keyboard lacks.
 namespace KeyCode {
 inline constexpr std::int64_t insert = 0x100;
+// Print Screen, which desktops bind to their screenshot tools.
+inline constexpr std::int64_t print = 0x101;
 // Any other such key: this plus the platform's own code for the key.
 inline constexpr std::int64_t unnamed = 0x200;
 } // namespace KeyCode

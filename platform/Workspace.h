@@ -18,6 +18,7 @@ struct RunningApplication {
     std::string icon;          // an icon name or file path; empty when there is none
     std::string bundleVersion; // changes when the program is upgraded; empty when unknown
     bool regular = false;      // has a normal window on screen
+    bool desktopShell = false; // the desktop's own shell: its overview, panels or background
 };
 
 // A window's place on screen, in device pixels, with the origin at the top left of the whole desktop.
@@ -39,6 +40,9 @@ public:
         virtual ~Observation() = default;
     };
     using ActivationHandler = std::function<void(std::int32_t pid)>;
+    // Given to the handler in place of a pid when no application's window is in front: the desktop
+    // itself is (its background, or no window at all).
+    static constexpr std::int32_t desktopInFront = -1;
 
     virtual ~Workspace() = default;
 
@@ -52,8 +56,8 @@ public:
     // window to show. The change itself arrives later, like any other activation.
     virtual bool activate(std::int32_t pid) = 0;
     // Calls the handler, on the thread that registered it, whenever another application comes to the front,
-    // and with 0 when the session can no longer tell which one is in front (a Wayland session whose window
-    // in front belongs to a program the workspace cannot see).
+    // with desktopInFront when none does, and with 0 when the session can no longer tell which one is in
+    // front (a Wayland session whose window in front belongs to a program the workspace cannot see).
     virtual std::unique_ptr<Observation> observeActivations(ActivationHandler handler) = 0;
 };
 

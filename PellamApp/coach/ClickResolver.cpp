@@ -157,9 +157,10 @@ void ClickResolver::handle(const EventTap::Signal& signal) {
 }
 
 void ClickResolver::resolve(const Release& release) {
-    // An index from the application's shortcuts window has no menu behind it whose picks could be watched;
-    // one from its menu bar's files has, on the bus once the user opens a menu.
-    if (!scraper_->index() || scraper_->index()->source == IndexSource::shortcutsWindow) {
+    // An index from the application's shortcuts window has no menu behind it whose picks could be watched,
+    // nor has the desktop's; one from its menu bar's files has, on the bus once the user opens a menu.
+    if (!scraper_->index() || scraper_->index()->source == IndexSource::shortcutsWindow ||
+        scraper_->index()->source == IndexSource::desktopBindings) {
         return;
     }
     if (isActive_() || !scraper_->frontmost()) {

@@ -46,8 +46,9 @@ std::optional<KeyCombo> ShortcutMatcher::combo(std::int64_t keyCode, std::uint64
     const auto named = KeyCombo::keyForVirtualKey(keyCode);
     if (named && carriesFunctionImplicitly(keyCode))
         modifiers.remove(Modifiers::function);
-    // Plain and shifted typing is text, never a shortcut.
-    if (modifiers.isEmpty() || modifiers == Modifiers::shift)
+    // Plain and shifted typing is text, never a shortcut; Print Screen types nothing, and desktops bind it
+    // alone.
+    if ((modifiers.isEmpty() || modifiers == Modifiers::shift) && keyCode != platform::KeyCode::print)
         return std::nullopt;
     if (named)
         return KeyCombo(modifiers, *named);

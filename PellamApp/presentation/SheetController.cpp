@@ -42,14 +42,32 @@ void SheetController::show() {
         return;
     }
     const SheetPosition position = SheetPosition::current(*settings_);
-    const auto pointer = OverlayPanel::mouseLocation();
     const auto placed = workspace_->frontmostWindowFrame();
     // Where the window system does not say where the window in front is (Wayland), the frame its
-    // application reports tells the screen before the pointer does.
+    // application reports tells the screen before the pointer does. The desktop has no window of its own.
     std::optional<SheetPlacement::Rect> window;
-    if (position == SheetPosition::followWindow || !placed) {
+    if ((position == SheetPosition::followWindow || !placed) && !scraper_->desktopInFront()) {
         window = frontmostWindowFrame(frontmost->pid);
     }
+    present(frontmost->name, frontmost->icon, *index, scraper_->isScraping(), position, placed, window);
+}
+
+bool SheetController::showDesktop() {
+    const auto& index = scraper_->desktopIndex();
+    if (!index || index->commands.empty()) {
+        return false;
+    }
+    const auto placed = workspace_->frontmostWindowFrame();
+    present(index->appName, std::string(ScrapeService::desktopIcon), *index, false,
+            SheetPosition::current(*settings_), placed, std::nullopt);
+    return true;
+}
+
+void SheetController::present(const std::string& name, const std::optional<std::string>& icon,
+                              const AppIndex& index, bool reading, SheetPosition position,
+                              const std::optional<platform::WindowFrame>& placed,
+                              const std::optional<SheetPlacement::Rect>& window) {
+    const auto pointer = OverlayPanel::mouseLocation();
     const auto place =
         window ? std::optional(SheetPlacement::Point{window->midX(), window->midY()}) : pointer;
     QScreen* screen = OverlayPanel::activeScreen(placed, place);
@@ -58,12 +76,11 @@ void SheetController::show() {
     }
     const SheetPlacement::Rect visible = OverlayPanel::visibleFrame(*screen);
 
-    const std::string& bundleID = frontmost->bundleID;
+    const std::string& bundleID = index.bundleID;
     auto data = SheetData::assemble(
-        frontmost->name, frontmost->icon, index->displaySections(),
-        store_->topMisses(bundleID, Date::now() - Date::week, bandLimit),
+        name, icon, index.displaySections(), store_->topMisses(bundleID, Date::now() - Date::week, bandLimit),
         [this, &bundleID](const std::string& key) { return store_->hasLearned(bundleID, key); },
-        index->unreadableMenus, scraper_->isScraping(), Size{visible.width, visible.height});
+        index.unreadableMenus, reading, Size{visible.width, visible.height});
     const QSizeF size = setView(std::make_shared<SheetView>(std::move(data)));
 
     const double width = size.width();

@@ -6,7 +6,9 @@
 
 #include <QSizeF>
 
+#include "AppIndex.h"
 #include "SheetPlacement.h"
+#include "SheetPosition.h"
 #include "UsageStore.h"
 #include "platform/Accessibility.h"
 #include "platform/SettingsStore.h"
@@ -26,6 +28,9 @@ public:
     ~SheetController();
 
     void show();
+    // The sheet of the desktop's own bindings, whichever application is in front; false when there are
+    // none to show.
+    bool showDesktop();
     // Absent until the first sheet was shown.
     OverlayPanel* panel() const { return panel_.get(); }
     // The sheet last shown, if any.
@@ -37,6 +42,11 @@ public:
 private:
     // The application in front cannot be told: a sheet that says so.
     void showFrontUnknown();
+    // Puts the sheet of `index` on the screen of the window in front (`placed`, else `window`, else the
+    // pointer's), where the position setting asks.
+    void present(const std::string& name, const std::optional<std::string>& icon, const AppIndex& index,
+                 bool reading, SheetPosition position, const std::optional<platform::WindowFrame>& placed,
+                 const std::optional<SheetPlacement::Rect>& window);
     // Puts the view in the panel (made on first use) and gives its size.
     QSizeF setView(std::shared_ptr<SheetView> view);
 

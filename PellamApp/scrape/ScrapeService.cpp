@@ -9,6 +9,7 @@
 #include <limits>
 #include <mutex>
 
+#include <QFileSystemWatcher>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -46,11 +47,13 @@ struct ScrapeService::Worker {
         }
     }
 
-    // `skipped` is delivered to the receiver in place of the read when the read does not run.
-    void submit(std::string bundleID, std::function<void()> read, std::function<void()> skipped) {
+    // `skipped` is delivered to the receiver in place of the read when the read does not run. A read
+    // for `anyFront` runs whoever is in front.
+    void submit(std::string bundleID, std::function<void()> read, std::function<void()> skipped,
+                bool anyFront = false) {
         {
             std::lock_guard lock(mutex_);
-            jobs_.push_back({std::move(bundleID), std::move(read), std::move(skipped)});
+            jobs_.push_back({std::move(bundleID), std::move(read), std::move(skipped), anyFront});
         }
         wake_.notify_one();
     }
@@ -74,6 +77,7 @@ private:
         std::string bundleID;
         std::function<void()> read;
         std::function<void()> skipped;
+        bool anyFront = false;
     };
 
     void run() {
@@ -88,7 +92,7 @@ private:
                 }
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
-                stale = job.bundleID != front_;
+                stale = !job.anyFront && job.bundleID != front_;
             }
             if (stale) {
                 deliver(std::move(job.skipped));
@@ -113,6 +117,10 @@ std::string versionOf(const platform::RunningApplication& app) {
     return app.bundleVersion.empty() ? "unknown" : app.bundleVersion;
 }
 
+// Changes to the desktop's files come in bursts (a settings daemon writes, renames and writes again): they
+// are read once the burst is over.
+constexpr std::chrono::milliseconds desktopSettleTime{250};
+
 } // namespace
 
 ScrapeService::ScrapeService(IndexCache& cache, platform::Workspace& workspace,
@@ -128,9 +136,27 @@ ScrapeService::~ScrapeService() {
     worker_.reset();
     observation_.reset();
     pendingRetry_.reset();
+    desktopWatcher_.reset();
+    desktopChanged_.reset();
 }
 
 void ScrapeService::start() {
+    if (desktop_ && !desktopChanged_) {
+        // What the last session read is there at once, read again below if it is out of date.
+        if (auto cached = cache_->anyIndex(std::string(desktopBundleID));
+            cached && cached->source == IndexSource::desktopBindings) {
+            desktopIndex_ = std::move(cached);
+            desktopCombos_.clear();
+            for (const auto& command : desktopIndex_->commands) {
+                desktopCombos_.emplace(command.combo, command);
+            }
+        }
+        desktopChanged_ = std::make_unique<QTimer>();
+        desktopChanged_->setSingleShot(true);
+        desktopChanged_->setInterval(desktopSettleTime);
+        connect(desktopChanged_.get(), &QTimer::timeout, this, [this] { readDesktop(true); });
+        readDesktop();
+    }
     // The workspace may call the handler while it is reporting something else; acting on the next turn
     // keeps the service out of its call stack.
     observation_ = workspace_->observeActivations([self = QPointer(this)](std::int32_t pid) {
@@ -148,6 +174,8 @@ void ScrapeService::start() {
     });
     if (const auto front = workspace_->frontmostApplication()) {
         activated(front->pid);
+    } else {
+        desktopCameForward();
     }
 }
 
@@ -158,6 +186,10 @@ void ScrapeService::stop() {
 
 void ScrapeService::refresh() {
     if (!frontmost_) {
+        return;
+    }
+    if (desktopInFront()) {
+        refreshDesktop();
         return;
     }
     const auto app = workspace_->application(frontmost_->pid);
@@ -186,8 +218,16 @@ void ScrapeService::activated(std::int32_t pid) {
         lostFront();
         return;
     }
+    if (pid == platform::Workspace::desktopInFront) {
+        desktopCameForward();
+        return;
+    }
     const auto app = workspace_->application(pid);
     if (!app || app->bundleID.empty() || app->bundleID == selfBundleID_) {
+        return;
+    }
+    if (app->desktopShell) {
+        desktopCameForward();
         return;
     }
     cancelRetry();
@@ -241,6 +281,139 @@ void ScrapeService::lostFront() {
     publishIndex(std::nullopt);
     publishScraping(false);
     emit frontmostChanged();
+}
+
+void ScrapeService::desktopCameForward() {
+    if (!desktop_) {
+        return;
+    }
+    cancelRetry();
+    Frontmost front{0, std::string(desktopBundleID), desktopIndex_ ? desktopIndex_->appName : std::string(),
+                    std::string(desktopIcon)};
+    if (frontmost_ != front) {
+        frontmost_ = std::move(front);
+        frontUnknown_ = false;
+        // Reads of applications waiting for their turn are skipped.
+        worker_->setFront(frontmost_->bundleID);
+        emit frontmostChanged();
+    }
+    publishIndex(desktopIndex_);
+    publishScraping(false);
+    // Nothing is read when nothing it comes from has changed.
+    readDesktop();
+}
+
+void ScrapeService::refreshDesktop() {
+    readDesktop();
+}
+
+void ScrapeService::readDesktop(bool changed) {
+    if (!desktop_) {
+        return;
+    }
+    // A read under way may have looked at the files before they changed; otherwise it serves this request.
+    if (desktopReading_) {
+        desktopAgain_ = desktopAgain_ || changed;
+        return;
+    }
+    desktopReading_ = true;
+    std::optional<std::pair<std::string, std::vector<std::string>>> known;
+    if (desktopIndex_) {
+        known.emplace(desktopIndex_->sourceVersion, desktopIndex_->titleLanguages);
+    }
+    Worker* worker = worker_.get();
+    auto read = [this, worker, desktop = desktop_, languages = shipped.languages, clock = clock_,
+                 known = std::move(known)] {
+        const auto began = std::chrono::steady_clock::now();
+        const std::string version = desktop->contentVersion();
+        auto sources = desktop->sources();
+        if (known && known->first == version && known->second == languages) {
+            worker->deliver([this, sources = std::move(sources)]() mutable {
+                desktopFinished(std::nullopt, true, std::move(sources));
+            });
+            return;
+        }
+        std::optional<AppIndex> index;
+        if (auto bindings = desktop->read(languages)) {
+            index.emplace();
+            index->bundleID = std::string(desktopBundleID);
+            index->appName = bindings->desktop;
+            index->commands = ShippedShortcutsReader::commands(bindings->groups);
+            index->scrapedAt = clock();
+            index->source = IndexSource::desktopBindings;
+            index->sourceVersion = version;
+            index->titleLanguages = languages;
+        }
+        const std::int64_t ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
+                .count();
+        if (index) {
+            Log::info(index->appName + ": " + std::to_string(index->commands.size()) +
+                      " shortcuts from the desktop's settings in " + std::to_string(ms) + "ms");
+        }
+        worker->deliver([this, index = std::move(index), sources = std::move(sources)]() mutable {
+            desktopFinished(std::move(index), false, std::move(sources));
+        });
+    };
+    auto skipped = [this] {
+        desktopReading_ = false;
+        emit desktopReadFinished();
+    };
+    worker->submit(std::string(desktopBundleID), std::move(read), std::move(skipped), true);
+}
+
+void ScrapeService::desktopFinished(std::optional<AppIndex> index, bool unchanged,
+                                    std::vector<std::filesystem::path> sources) {
+    desktopReading_ = false;
+    watch(sources);
+    if (!unchanged && desktopIndex_ != index) {
+        if (index && !index->commands.empty()) {
+            cache_->store(*index);
+        }
+        desktopIndex_ = std::move(index);
+        desktopCombos_.clear();
+        if (desktopIndex_) {
+            for (const auto& command : desktopIndex_->commands) {
+                desktopCombos_.emplace(command.combo, command);
+            }
+        }
+        emit desktopIndexChanged();
+        if (desktopInFront()) {
+            if (const std::string name = desktopIndex_ ? desktopIndex_->appName : std::string();
+                frontmost_->name != name) {
+                frontmost_->name = name;
+                emit frontmostChanged();
+            }
+            publishIndex(desktopIndex_);
+        }
+    }
+    if (desktopAgain_) {
+        desktopAgain_ = false;
+        readDesktop(true);
+    }
+    emit desktopReadFinished();
+}
+
+void ScrapeService::watch(const std::vector<std::filesystem::path>& sources) {
+    // Watched anew after every read: a file replaced by renaming another onto it is a new file.
+    desktopWatcher_ = std::make_unique<QFileSystemWatcher>();
+    QStringList paths;
+    for (const auto& source : sources) {
+        std::error_code error;
+        if (std::filesystem::exists(source, error)) {
+            paths.push_back(QString::fromStdString(source.string()));
+        }
+    }
+    if (!paths.isEmpty()) {
+        desktopWatcher_->addPaths(paths);
+    }
+    const auto changed = [this] {
+        if (desktopChanged_) {
+            desktopChanged_->start();
+        }
+    };
+    connect(desktopWatcher_.get(), &QFileSystemWatcher::fileChanged, this, changed);
+    connect(desktopWatcher_.get(), &QFileSystemWatcher::directoryChanged, this, changed);
 }
 
 void ScrapeService::submit(std::int32_t pid, const std::string& bundleID, const std::string& name,

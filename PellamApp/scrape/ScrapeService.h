@@ -21,8 +21,10 @@
 #include "MenuScraper.h"
 #include "ShippedShortcutsReader.h"
 #include "platform/Accessibility.h"
+#include "platform/DesktopShortcuts.h"
 #include "platform/Workspace.h"
 
+class QFileSystemWatcher;
 class QTimer;
 
 namespace pellam {
@@ -36,6 +38,10 @@ namespace pellam {
 // signal. Reads run on a few threads of their own, one read per application process at a time; a read of the
 // application in front never waits for another application's, and one whose application has left the front
 // before it could start is skipped.
+//
+// The desktop's own bindings, where a reader of them is given, are an index of their own: read at start and
+// again whenever what they come from changes, cached like an application's, and the index in front while no
+// application is (the desktop's background, its shell, no window at all).
 class ScrapeService : public QObject {
     Q_OBJECT
 
@@ -61,9 +67,19 @@ public:
     // Stops watching and waits for a running read to end (its result is dropped).
     ~ScrapeService() override;
 
+    // The identifier the desktop's own index is kept and counted under; no application's is like it.
+    static constexpr std::string_view desktopBundleID = ":desktop";
+    // The icon the desktop's sheet shows.
+    static constexpr std::string_view desktopIcon = "user-desktop";
+
+    // Reads the desktop's bindings from `desktop`, from start() on. Before start() only.
+    void useDesktop(platform::DesktopShortcuts& desktop) { desktop_ = &desktop; }
+
     void start();
     void stop();
     void refresh();
+    // Reads the desktop's bindings again when what they come from has changed.
+    void refreshDesktop();
 
     std::optional<MenuCommand> command(std::string_view label) const;
     // The index's commands by their combination; the first command with a combination keeps it.
@@ -74,6 +90,13 @@ public:
     // activation. Announced through frontmostChanged.
     bool frontUnknown() const { return frontUnknown_; }
     const std::optional<AppIndex>& index() const { return index_; }
+    // The desktop is in front: its index is the one published.
+    bool desktopInFront() const { return frontmost_ && frontmost_->bundleID == desktopBundleID; }
+    // The desktop's own index, whichever application is in front; absent until read (or loaded from the
+    // cache), and where the session's desktop cannot be read.
+    const std::optional<AppIndex>& desktopIndex() const { return desktopIndex_; }
+    // Its commands by their combination, as combos() has the front's.
+    const std::unordered_map<KeyCombo, MenuCommand>& desktopCombos() const { return desktopCombos_; }
     // A read of the application in front is under way or waiting for a thread.
     bool isScraping() const { return isScraping_; }
     const std::map<std::string, Attempts>& attempts() const { return attempts_; }
@@ -95,12 +118,22 @@ signals:
     // After every read's result has been handled (shown, cached, dropped or retried), and after a read
     // skipped because its application had left the front. For tests and benchmarks.
     void readFinished();
+    void desktopIndexChanged();
+    // After every read of the desktop's bindings has been handled, changed or not. For tests.
+    void desktopReadFinished();
 
 private:
     struct Worker;
     void activated(std::int32_t pid);
     // Another application's index is never shown for one the workspace cannot see.
     void lostFront();
+    // No application is in front: the desktop is.
+    void desktopCameForward();
+    // `changed`: something the bindings come from has changed.
+    void readDesktop(bool changed = false);
+    void desktopFinished(std::optional<AppIndex> index, bool unchanged,
+                         std::vector<std::filesystem::path> sources);
+    void watch(const std::vector<std::filesystem::path>& sources);
     // `known`: commands what this build ships gave before in the same languages, used in place of reading
     // it again.
     void submit(std::int32_t pid, const std::string& bundleID, const std::string& name,
@@ -125,6 +158,13 @@ private:
     std::unordered_map<KeyCombo, MenuCommand> combos_;
     std::map<std::string, Attempts> attempts_;
     std::set<std::pair<std::string, std::int32_t>> reading_; // applications with a read under way or waiting
+    platform::DesktopShortcuts* desktop_ = nullptr;
+    std::optional<AppIndex> desktopIndex_;
+    std::unordered_map<KeyCombo, MenuCommand> desktopCombos_;
+    bool desktopReading_ = false;
+    bool desktopAgain_ = false; // something changed while the desktop was being read
+    std::unique_ptr<QFileSystemWatcher> desktopWatcher_;
+    std::unique_ptr<QTimer> desktopChanged_;
     std::unique_ptr<platform::Workspace::Observation> observation_;
     std::unique_ptr<QTimer> pendingRetry_;
     std::unique_ptr<Worker> worker_;

@@ -16,6 +16,8 @@ public:
     virtual void quit() = 0;
     virtual void showSettings() = 0;
     virtual void checkForUpdates() = 0;
+    // The sheet of the desktop's own shortcuts, until Escape or a click.
+    virtual void showDesktopShortcuts() = 0;
 };
 
 } // namespace pellam

@@ -63,6 +63,9 @@ ScrapeService& AppDelegate::scraper() {
         scraper_ = std::make_unique<ScrapeService>(cache(), platform_.workspace, platform_.accessibility,
                                                    platform_.shipped, options_.bundleID);
         scraper_->shipped.languages = options_.titleLanguages;
+        if (platform_.desktop) {
+            scraper_->useDesktop(*platform_.desktop);
+        }
     }
     return *scraper_;
 }
@@ -112,6 +115,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             return;
         }
         self->hold_.handle(signal);
+        self->desktopSheetInput(signal);
         self->clicks().handle(signal);
         self->menuBar_->inputSeen(signal);
         if (const auto* key = std::get_if<EventTap::KeyDown>(&signal)) {
@@ -125,6 +129,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     };
     hold_.onShow = [self] {
         if (self) {
+            self->desktopSheetShown_ = false;
             self->sheet().show();
         }
     };
@@ -215,12 +220,20 @@ void AppDelegate::keyPressed(std::int64_t keyCode, std::uint64_t flags) {
     if (!platform_.settings.boolean("graduationEnabled").value_or(true)) {
         return;
     }
-    const auto& frontmost = scraper().frontmost();
-    if (!frontmost) {
-        return;
-    }
     const auto combo = ShortcutMatcher::combo(keyCode, flags, platform_.keyboardLayout);
     if (!combo) {
+        return;
+    }
+    // The desktop takes its own keys before any application sees them, whichever is in front.
+    const auto& desktopCombos = scraper().desktopCombos();
+    if (const auto found = desktopCombos.find(*combo); found != desktopCombos.end()) {
+        if (store_.markLearned(ScrapeService::desktopBundleID, found->second.key)) {
+            saveSoon();
+        }
+        return;
+    }
+    const auto& frontmost = scraper().frontmost();
+    if (!frontmost) {
         return;
     }
     const auto& combos = scraper().combos();
@@ -347,6 +360,26 @@ PellamUpdater& AppDelegate::updater() {
 
 void AppDelegate::checkForUpdates() {
     updater().checkForUpdates();
+}
+
+void AppDelegate::showDesktopShortcuts() {
+    desktopSheetShown_ = sheet().showDesktop();
+}
+
+void AppDelegate::desktopSheetInput(const EventTap::Signal& signal) {
+    if (!desktopSheetShown_ || hold_.showing()) {
+        return;
+    }
+    constexpr std::int64_t escapeKeyCode = 53;
+    const auto* key = std::get_if<EventTap::KeyDown>(&signal);
+    const bool press = std::holds_alternative<EventTap::MouseDown>(signal) ||
+                       std::holds_alternative<EventTap::OtherPointer>(signal);
+    if ((key && key->keyCode == escapeKeyCode) || press) {
+        desktopSheetShown_ = false;
+        if (sheet_ && sheet_->panel()) {
+            sheet_->panel()->dismiss(true);
+        }
+    }
 }
 
 } // namespace pellam

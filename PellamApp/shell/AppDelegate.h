@@ -58,6 +58,7 @@ public:
     void quit() override;
     void showSettings() override;
     void checkForUpdates() override;
+    void showDesktopShortcuts() override;
 
     // Polls every second until access is there and global input runs; a trusted tick whose input still
     // fails stops it, unless the devices are withheld, which the system may lift at any moment.
@@ -91,6 +92,8 @@ public:
 
 private:
     void trustTick();
+    // The desktop's sheet from the tray stays until Escape or a press of a pointer button.
+    void desktopSheetInput(const EventTap::Signal& signal);
     WelcomeView::Missing missingAccess() const;
     // Writes the usage log within saveDelay; changes meanwhile ride along.
     void saveSoon();
@@ -108,6 +111,7 @@ private:
     std::unique_ptr<ClickResolver> clicks_;
     std::unique_ptr<NudgeController> nudge_;
     std::set<std::string> nudged_;
+    bool desktopSheetShown_ = false;
     std::unique_ptr<QTimer> trustPoll_;
     std::unique_ptr<QTimer> saveTimer_;
     QTimer pendingSave_;

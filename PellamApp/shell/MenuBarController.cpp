@@ -159,11 +159,16 @@ void MenuBarController::menuNeedsUpdate(QMenu& menu) {
 
     const auto& frontmost = scraper_->frontmost();
     const auto& index = scraper_->index();
-    if (frontmost && index && !index->commands.empty()) {
+    // The desktop has no menus to read again: its bindings are read whenever they change.
+    if (frontmost && index && !index->commands.empty() && !scraper_->desktopInFront()) {
         addDisabled(menu, LocalizedText("Shortcuts in %1$@: %2$lld",
                                         {frontmost->name, std::to_string(index->commands.size())}));
         addCommand(menu, LocalizedText("Re-read %@'s Menus", {frontmost->name}), target,
                    &AppActions::refreshIndex);
+        menu.addSeparator();
+    }
+    if (const auto& desktop = scraper_->desktopIndex(); desktop && !desktop->commands.empty()) {
+        addCommand(menu, "Desktop Shortcuts", target, &AppActions::showDesktopShortcuts);
         menu.addSeparator();
     }
 

@@ -4,6 +4,7 @@
 
 #include "ShippedShortcutsReader.h"
 #include "platform/Accessibility.h"
+#include "platform/DesktopShortcuts.h"
 #include "platform/GlobalInput.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/SettingsStore.h"
@@ -20,6 +21,8 @@ struct PlatformServices {
     platform::SettingsStore& settings;
     // What programs ship in place of shortcuts on their menus, in the order they are tried.
     std::vector<ShippedShortcutsReader::Source> shipped;
+    // The desktop's own bindings; none where they cannot be read.
+    platform::DesktopShortcuts* desktop = nullptr;
 };
 
 } // namespace pellam

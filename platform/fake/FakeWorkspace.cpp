@@ -85,6 +85,11 @@ void FakeWorkspace::loseFront() {
     announce(0);
 }
 
+void FakeWorkspace::showDesktop() {
+    frontmost_ = 0;
+    announce(desktopInFront);
+}
+
 void FakeWorkspace::announce(std::int32_t pid) {
     // Copies: a handler may end its own observation.
     const auto handlers = observers_->handlers;

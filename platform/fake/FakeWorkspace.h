@@ -30,6 +30,9 @@ public:
     // Nothing known in front, as when a Wayland session's window in front belongs to a program off the
     // accessibility bus: announces 0.
     void loseFront();
+    // No application's window in front, as when the user clicks the desktop's background: announces
+    // desktopInFront.
+    void showDesktop();
     std::size_t observerCount() const;
     // What frontmostWindowFrame() answers, whichever application is in front.
     void setFrontmostWindowFrame(std::optional<WindowFrame> frame) { frontmostWindowFrame_ = frame; }

@@ -23,7 +23,7 @@ constexpr std::int64_t controlBit = 4;
 constexpr std::int64_t noCommandBit = 8;
 
 // Keys that have no printable character, by their key names, with the virtual key code of the same key.
-constexpr std::array<std::pair<std::string_view, std::int64_t>, 32> namedKeys{{
+constexpr std::array<std::pair<std::string_view, std::int64_t>, 33> namedKeys{{
     {"Return", 36},   {"Tab", 48},       {"ISO_Left_Tab", 48},
     {"space", 49},    {"BackSpace", 51}, {"Escape", 53},
     {"KP_Enter", 76}, {"F1", 122},       {"F2", 120},
@@ -34,7 +34,7 @@ constexpr std::array<std::pair<std::string_view, std::int64_t>, 32> namedKeys{{
     {"Home", 115},    {"Page_Up", 116},  {"Prior", 116},
     {"Delete", 117},  {"End", 119},      {"Page_Down", 121},
     {"Next", 121},    {"Left", 123},     {"Right", 124},
-    {"Down", 125},    {"Up", 126},
+    {"Down", 125},    {"Up", 126},       {"Print", KeyCode::print},
 }};
 
 // GTK reads modifier names in any case: menus write "<Primary>", shortcuts windows "<ctrl>".
@@ -54,17 +54,38 @@ std::optional<std::int64_t> modifierBit(std::string_view name) {
 }
 
 // Qt's named keys with the virtual key code of the same key.
-constexpr std::array<std::pair<int, std::int64_t>, 30> qtNamedKeys{{
-    {Qt::Key_Return, 36},  {Qt::Key_Enter, 76},     {Qt::Key_Tab, 48},
-    {Qt::Key_Backtab, 48}, {Qt::Key_Space, 49},     {Qt::Key_Backspace, 51},
-    {Qt::Key_Escape, 53},  {Qt::Key_F1, 122},       {Qt::Key_F2, 120},
-    {Qt::Key_F3, 99},      {Qt::Key_F4, 118},       {Qt::Key_F5, 96},
-    {Qt::Key_F6, 97},      {Qt::Key_F7, 98},        {Qt::Key_F8, 100},
-    {Qt::Key_F9, 101},     {Qt::Key_F10, 109},      {Qt::Key_F11, 103},
-    {Qt::Key_F12, 111},    {Qt::Key_Help, 114},     {Qt::Key_Insert, KeyCode::insert},
-    {Qt::Key_Home, 115},   {Qt::Key_PageUp, 116},   {Qt::Key_Delete, 117},
-    {Qt::Key_End, 119},    {Qt::Key_PageDown, 121}, {Qt::Key_Left, 123},
-    {Qt::Key_Right, 124},  {Qt::Key_Down, 125},     {Qt::Key_Up, 126},
+constexpr std::array<std::pair<int, std::int64_t>, 31> qtNamedKeys{{
+    {Qt::Key_Return, 36},
+    {Qt::Key_Enter, 76},
+    {Qt::Key_Tab, 48},
+    {Qt::Key_Backtab, 48},
+    {Qt::Key_Space, 49},
+    {Qt::Key_Backspace, 51},
+    {Qt::Key_Escape, 53},
+    {Qt::Key_F1, 122},
+    {Qt::Key_F2, 120},
+    {Qt::Key_F3, 99},
+    {Qt::Key_F4, 118},
+    {Qt::Key_F5, 96},
+    {Qt::Key_F6, 97},
+    {Qt::Key_F7, 98},
+    {Qt::Key_F8, 100},
+    {Qt::Key_F9, 101},
+    {Qt::Key_F10, 109},
+    {Qt::Key_F11, 103},
+    {Qt::Key_F12, 111},
+    {Qt::Key_Help, 114},
+    {Qt::Key_Insert, KeyCode::insert},
+    {Qt::Key_Home, 115},
+    {Qt::Key_PageUp, 116},
+    {Qt::Key_Delete, 117},
+    {Qt::Key_End, 119},
+    {Qt::Key_PageDown, 121},
+    {Qt::Key_Left, 123},
+    {Qt::Key_Right, 124},
+    {Qt::Key_Down, 125},
+    {Qt::Key_Up, 126},
+    {Qt::Key_Print, KeyCode::print},
 }};
 
 // The text, if it is one well-formed UTF-8 character that is not a control character.

@@ -1,6 +1,7 @@
 #include "DesktopEntries.h"
 
 #include "ProcessInfo.h"
+#include "desktop/SessionDesktop.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -172,6 +173,7 @@ RunningApplication DesktopEntries::describe(std::int32_t pid, Identity identity,
     app.regular = regular;
     if (const auto executable = ProcessInfo::executable(pid)) {
         identity.executable = executable->filename().string();
+        app.desktopShell = SessionDesktop::isShellProgram(identity.executable);
     }
     if (const auto entry = match(identity)) {
         app.bundleID = entry->id();

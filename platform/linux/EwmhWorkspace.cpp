@@ -104,8 +104,9 @@ private:
         std::vector<std::int32_t> activated;
         // Reading the pid may queue further events without waking the notifier: drain until quiet.
         while (drainActiveWindowChanges()) {
+            // No active window: the desktop itself has the focus (its background, or nothing at all).
             const auto window = connection_->activeWindow();
-            const auto pid = window ? connection_->pid(*window).value_or(0) : 0;
+            const auto pid = window ? connection_->pid(*window).value_or(0) : Workspace::desktopInFront;
             if (pid != 0 && pid != lastPid_) {
                 lastPid_ = pid;
                 activated.push_back(pid);

@@ -6,7 +6,7 @@ namespace pellam::platform {
 namespace {
 
 // Pairs of (kernel key code, macOS virtual key code). Insert, which sits where the Mac's Help key is,
-// is a key of its own (KeyCode::insert).
+// and Print Screen, which a Mac keyboard lacks, are keys of their own (KeyCode::insert, KeyCode::print).
 constexpr std::pair<std::uint32_t, std::int64_t> keys[]{
     // Letters.
     {30, 0},
@@ -136,6 +136,7 @@ constexpr std::pair<std::uint32_t, std::int64_t> keys[]{
 
 constexpr std::uint32_t evdevOffset = 8;
 constexpr std::uint32_t insertKey = 110;
+constexpr std::uint32_t printKey = 99; // KEY_SYSRQ, which Print Screen sends
 constexpr std::uint32_t highestXKeyCode = 255;
 
 } // namespace
@@ -156,6 +157,9 @@ std::int64_t MacKeyCodeTable::keyCode(std::uint32_t xKeyCode) {
     if (xKeyCode == insertKey + evdevOffset) {
         return KeyCode::insert;
     }
+    if (xKeyCode == printKey + evdevOffset) {
+        return KeyCode::print;
+    }
     return KeyCode::unnamed + xKeyCode;
 }
 
@@ -167,6 +171,9 @@ std::optional<std::uint32_t> MacKeyCodeTable::xKeyCode(std::int64_t keyCode) {
     }
     if (keyCode == KeyCode::insert) {
         return insertKey + evdevOffset;
+    }
+    if (keyCode == KeyCode::print) {
+        return printKey + evdevOffset;
     }
     if (keyCode >= KeyCode::unnamed + evdevOffset && keyCode <= KeyCode::unnamed + highestXKeyCode) {
         return static_cast<std::uint32_t>(keyCode - KeyCode::unnamed);

@@ -39,6 +39,7 @@ public:
     void quit() override { calls.push_back("quit"); }
     void showSettings() override { calls.push_back("showSettings"); }
     void checkForUpdates() override { calls.push_back("checkForUpdates"); }
+    void showDesktopShortcuts() override { calls.push_back("showDesktopShortcuts"); }
 
     std::vector<std::string> calls;
 };

@@ -66,6 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"letterKeepsFn", keyA, fn, KeyCombo(Modifiers::function, "A")},
         MatchCase{"insertIsNamed", platform::KeyCode::insert, ctrl, KeyCombo(Modifiers::control, "Insert")},
         MatchCase{"insertDropsFn", platform::KeyCode::insert, shift | fn, std::nullopt},
+        // Print Screen types nothing: alone or with Shift it is a shortcut, as desktops bind it.
+        MatchCase{"printAlone", platform::KeyCode::print, 0, KeyCombo(Modifiers(), "Print")},
+        MatchCase{"shiftPrint", platform::KeyCode::print, shift, KeyCombo(Modifiers::shift, "Print")},
         // The layout is asked without modifiers, so Option+S is S, not the character Option makes.
         MatchCase{"optionS", keyS, opt, KeyCombo(Modifiers::option, "S")},
         MatchCase{"controlShiftDigit", keyOne, ctrl | shift,

@@ -176,6 +176,7 @@ TEST(KeyCombo, VirtualKeyTable) {
         {125, "↓"},
         {126, "↑"},
         {platform::KeyCode::insert, "Insert"},
+        {platform::KeyCode::print, "Print"},
     };
     int labelled = 0;
     for (std::int64_t code = -2; code < 300; ++code) {
@@ -189,7 +190,7 @@ TEST(KeyCombo, VirtualKeyTable) {
             EXPECT_EQ(key, entry->second) << "code " << code;
         }
     }
-    EXPECT_EQ(labelled, 29);
+    EXPECT_EQ(labelled, 30);
     EXPECT_FALSE(KeyCombo::keyForVirtualKey(105)); // F13
     EXPECT_FALSE(KeyCombo::keyForVirtualKey(71));  // Clear
 }

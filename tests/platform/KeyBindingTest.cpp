@@ -45,6 +45,7 @@ TEST(AtspiKeyBinding, AcceleratorsBecomeTheShortcutsMenusShow) {
         {";;<Primary>KP_Enter", "⌃⌤"},
         {";;<Primary>Left", "⌃←"},
         {";;<Primary>Insert", "⌃Insert"},
+        {";;<Shift>Print", "⇧Print"},
         {";;Help", "Help"},
         // Shortcuts windows write the modifiers in lower case, as GTK also reads them.
         {";;<control><shift>n", "⌃⇧N"},
@@ -96,6 +97,7 @@ TEST(AtspiKeyBinding, QtKeyTextBecomesTheShortcutsMenusShow) {
         {"Ctrl+Num+Enter", "Send", "⌃⌤"},
         {"F1", "Help", "F1"},
         {"Ctrl+Ins", "Copy", "⌃Insert"},
+        {"Shift+Print", "Screenshot", "⇧Print"},
         {"Ctrl+É", "Accent", "⌃É"},
         // A key that is not the mnemonic of the title is a shortcut.
         {"Alt+1", "Tab 2", "⌥1"},

@@ -62,7 +62,7 @@ TEST(MacKeyCodeTableTest, KeysWithoutACounterpartGetCodesPastTheMacRange) {
         {54, 8, "C"},
         {146, 114, "Help"},
         {118, KeyCode::insert, "Insert, a key of its own"},
-        {107, KeyCode::unnamed + 107, "Print"},
+        {107, KeyCode::print, "Print Screen, a key of its own"},
         {127, KeyCode::unnamed + 127, "Pause"},
         {172, KeyCode::unnamed + 172, "a media key"},
         {255, KeyCode::unnamed + 255, "the last X key code"},
@@ -74,7 +74,7 @@ TEST(MacKeyCodeTableTest, KeysWithoutACounterpartGetCodesPastTheMacRange) {
     EXPECT_EQ(MacKeyCodeTable::macKeyCode(118), std::nullopt);
     EXPECT_EQ(MacKeyCodeTable::macKeyCode(107), std::nullopt);
     for (const std::int64_t code : {std::int64_t{63} /* fn */, std::int64_t{-1}, KeyCode::unnamed,
-                                    KeyCode::unnamed + 256, std::int64_t{0x101}})
+                                    KeyCode::unnamed + 256, std::int64_t{0x1FF}})
         EXPECT_EQ(MacKeyCodeTable::xKeyCode(code), std::nullopt) << code;
 }
 

@@ -1,0 +1,102 @@
+#include "LinuxDesktopShortcuts.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+namespace pellam::platform {
+
+namespace {
+
+constexpr auto detectionLifetime = std::chrono::seconds(5);
+constexpr std::size_t folderEntryLimit = 512;
+
+std::string stampOf(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return path.string() + " -\n";
+    }
+    return path.string() + ' ' + std::to_string(info.st_mtim.tv_sec) + '.' +
+           std::to_string(info.st_mtim.tv_nsec) + ' ' + std::to_string(info.st_size) + '\n';
+}
+
+} // namespace
+
+LinuxDesktopShortcuts::LinuxDesktopShortcuts(Detect detect) : detect_(std::move(detect)) {}
+
+std::optional<LinuxDesktopShortcuts::Reader> LinuxDesktopShortcuts::reader() {
+    std::lock_guard lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    if (!told_ || now - toldAt_ > detectionLifetime) {
+        const auto desktop = detect_();
+        reader_ = desktop ? readerOf(*desktop) : std::nullopt;
+        toldAt_ = now;
+        told_ = true;
+    }
+    return reader_;
+}
+
+std::optional<DesktopShortcuts::Bindings>
+LinuxDesktopShortcuts::read(const std::vector<std::string>& languages) {
+    const auto found = reader();
+    if (!found) {
+        return std::nullopt;
+    }
+    return Bindings{found->desktop, found->read(languages)};
+}
+
+std::string LinuxDesktopShortcuts::contentVersion() {
+    const auto found = reader();
+    if (!found) {
+        return {};
+    }
+    return found->desktop + ' ' + found->process + '\n' + stamps(found->sources);
+}
+
+std::vector<std::filesystem::path> LinuxDesktopShortcuts::sources() {
+    const auto found = reader();
+    return found ? found->sources : std::vector<std::filesystem::path>{};
+}
+
+std::string LinuxDesktopShortcuts::stamps(const std::vector<std::filesystem::path>& paths) {
+    std::string out;
+    for (const auto& path : paths) {
+        out += stampOf(path);
+        std::error_code error;
+        if (!std::filesystem::is_directory(path, error)) {
+            continue;
+        }
+        // A file changed in place leaves its folder's time as it was.
+        std::vector<std::filesystem::path> files;
+        for (std::filesystem::directory_iterator entry(path, error), end;
+             !error && entry != end && files.size() < folderEntryLimit; entry.increment(error)) {
+            files.push_back(entry->path());
+        }
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            out += stampOf(file);
+        }
+    }
+    return out;
+}
+
+std::optional<LinuxDesktopShortcuts::Reader> LinuxDesktopShortcuts::readerOf(const SessionDesktop& desktop) {
+    Reader reader;
+    reader.desktop = SessionDesktop::nameOf(desktop.kind);
+    if (desktop.manager) {
+        reader.process = std::to_string(desktop.manager->pid);
+    }
+    switch (desktop.kind) {
+    case SessionDesktop::Kind::gnome:
+    case SessionDesktop::Kind::plasma:
+    case SessionDesktop::Kind::sway:
+    case SessionDesktop::Kind::xfce:
+    case SessionDesktop::Kind::openbox:
+        return std::nullopt;
+    }
+    return reader;
+}
+
+} // namespace pellam::platform
