@@ -82,6 +82,11 @@ int Preview::run(const std::vector<std::string>& arguments, PlatformServices& pl
     std::error_code ignored;
     std::filesystem::create_directories(options.outputDirectory, ignored);
 
+    // The desktop's bindings are read from its own files and settings, not from other applications.
+    if (options.desktop) {
+        return renderDesktop(options.outputDirectory, platform, waits) ? 0 : 1;
+    }
+
     if (!AXElement::isTrusted(platform.accessibility)) {
         std::cerr << untrustedMessage << std::flush;
         return 1;
@@ -151,6 +156,42 @@ void Preview::render(const platform::RunningApplication& app, const std::string&
     index.truncated = false;
     index.scrapedAt = Date::now();
     index.source = source;
+    show(index, app.icon, ms, result.truncated, directory, waits);
+}
+
+bool Preview::renderDesktop(const std::string& directory, PlatformServices& platform, const Waits& waits) {
+    const auto languages = ShippedShortcutsReader::gettextNames(Bundle::userLanguagesFromEnvironment());
+    const auto started = std::chrono::steady_clock::now();
+    auto bindings = platform.desktop ? platform.desktop->read(languages) : std::nullopt;
+    const std::int64_t ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+            .count();
+    if (!bindings) {
+        print(
+            "The desktop of this session keeps no bindings Pellam can read (XDG_CURRENT_DESKTOP: GNOME, KDE, "
+            "sway, XFCE, LXDE, Openbox).");
+        return false;
+    }
+    AppIndex index;
+    index.bundleID = std::string(ScrapeService::desktopBundleID);
+    index.appName = bindings->desktop;
+    index.bundleVersion = "preview";
+    index.commands = ShippedShortcutsReader::commands(bindings->groups);
+    index.scrapedAt = Date::now();
+    index.source = IndexSource::desktopBindings;
+    print(PreviewTable::header());
+    if (index.commands.empty()) {
+        print(PreviewTable::format({index.appName, "0", "0", PreviewTable::scrapeCell(ms), "-",
+                                    PreviewTable::emptyResultNote(false, ms)}));
+        return false;
+    }
+    show(index, std::string(ScrapeService::desktopIcon), ms, false, directory, waits);
+    return true;
+}
+
+void Preview::show(const AppIndex& index, const std::string& icon, std::int64_t ms, bool truncated,
+                   const std::string& directory, const Waits& waits) {
+    const std::string& name = index.appName;
     auto sections = index.displaySections();
     const auto rows =
         std::accumulate(sections.begin(), sections.end(), std::size_t{0},
@@ -164,13 +205,13 @@ void Preview::render(const platform::RunningApplication& app, const std::string&
     auto sample = PreviewSample::from(sections);
     SheetData data;
     data.appName = name;
-    if (!app.icon.empty()) {
-        data.icon = app.icon;
+    if (!icon.empty()) {
+        data.icon = icon;
     }
     data.sections = std::move(sections);
     data.forYou = std::move(sample.forYou);
     data.learned = std::move(sample.learned);
-    data.unreadableMenus = result.unreadableMenus;
+    data.unreadableMenus = index.unreadableMenus;
     data.isScraping = false;
     data.available = SheetData::availableIn({frame.width, frame.height});
     const SheetView view(std::move(data));
@@ -195,11 +236,11 @@ void Preview::render(const platform::RunningApplication& app, const std::string&
     measures.sheet = {size.width(), size.height()};
     measures.frame = {frame.width, frame.height};
     measures.milliseconds = ms;
-    measures.truncated = result.truncated;
-    measures.unreadableMenus = result.unreadableMenus.size();
-    measures.source = source;
+    measures.truncated = truncated;
+    measures.unreadableMenus = index.unreadableMenus.size();
+    measures.source = index.source;
     measures.layout = layout;
-    print(PreviewTable::format({name, std::to_string(result.commands.size()), std::to_string(rows),
+    print(PreviewTable::format({name, std::to_string(index.commands.size()), std::to_string(rows),
                                 PreviewTable::scrapeCell(ms), std::to_string(layout.columns.size()),
                                 PreviewTable::joined(PreviewTable::notes(measures))}));
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AppIndex.h"
 #include "shell/PlatformServices.h"
 
 namespace pellam {
@@ -36,6 +37,11 @@ public:
 private:
     static void render(const platform::RunningApplication& app, const std::string& directory,
                        PlatformServices& platform, const Waits& waits);
+    // The sheet of the desktop's own bindings; false when there are none.
+    static bool renderDesktop(const std::string& directory, PlatformServices& platform, const Waits& waits);
+    // Shows the sheet of the index, writes its picture and prints its row.
+    static void show(const AppIndex& index, const std::string& icon, std::int64_t ms, bool truncated,
+                     const std::string& directory, const Waits& waits);
 };
 
 } // namespace pellam

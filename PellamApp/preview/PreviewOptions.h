@@ -18,6 +18,7 @@ struct PreviewOptions {
     bool operator==(const PreviewOptions&) const = default;
 
     bool all = false;
+    bool desktop = false;             // the desktop's own bindings, not an application's
     std::optional<std::string> query; // a fragment of an application's name; never set with all
     std::string outputDirectory{defaultDirectory};
 };

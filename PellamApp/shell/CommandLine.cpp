@@ -29,7 +29,7 @@ CommandLine CommandLine::invalid(std::string problem) {
 
 CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
     CommandLine commandLine;
-    bool all = false;
+    bool onlyDirectory = false; // --all or --desktop: no NAME
     bool session = false;
     std::vector<std::string_view> positional;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
@@ -57,11 +57,14 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
             ++i;
             continue;
         }
-        if (argument == "--all") {
+        if (argument == "--all" || argument == "--desktop") {
             if (!inPreview) {
-                return invalid("'--all' goes only after --preview");
+                return invalid(inQuotes(argument) + " goes only after --preview");
             }
-            all = true;
+            if (onlyDirectory) {
+                return invalid("'--all' and '--desktop' do not go together");
+            }
+            onlyDirectory = true;
         } else if (isOption(argument)) {
             return invalid("unknown option " + inQuotes(argument));
         } else if (!inPreview) {
@@ -74,10 +77,10 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
     if (session && commandLine.mode == Mode::preview) {
         return invalid("'-session' restores the tray program and does not go with --preview");
     }
-    // NAME and DIR, or with --all only DIR.
-    if (const std::size_t most = all ? 1 : 2; positional.size() > most) {
+    // NAME and DIR, or with --all or --desktop only DIR.
+    if (const std::size_t most = onlyDirectory ? 1 : 2; positional.size() > most) {
         return invalid("unexpected argument " + inQuotes(positional[most]) +
-                       " (--preview takes a NAME and a DIR, with --all only a DIR)");
+                       " (--preview takes a NAME and a DIR, with --all or --desktop only a DIR)");
     }
     return commandLine;
 }
@@ -85,18 +88,19 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
 std::string CommandLine::usage() {
     // Within 80 columns, the width of a terminal that was never widened.
     return "Usage: pellam\n"
-           "       pellam --preview [--all | NAME] [DIR]\n"
+           "       pellam --preview [--all | --desktop | NAME] [DIR]\n"
            "       pellam --version | --help\n"
            "Shows and teaches the keyboard shortcuts of the application in front.\n"
            "Without an option it starts in the system tray, or opens the settings of\n"
            "the copy already running.\n"
            "\n"
            "Options:\n"
-           "  --preview [--all | NAME] [DIR]\n"
+           "  --preview [--all | --desktop | NAME] [DIR]\n"
            "        read the menus of running applications, save each one's sheet as\n"
            "        DIR/NAME.png (DIR is /tmp/pellam-preview unless given) and print a\n"
            "        table of the reads: the application in front, those whose name\n"
-           "        contains NAME, or with --all every one with a window\n"
+           "        contains NAME, or with --all every one with a window; with\n"
+           "        --desktop the sheet of the desktop's own shortcuts\n"
            "  --version   print the version and exit\n"
            "  -h, --help  print this help and exit\n"
            "\n"

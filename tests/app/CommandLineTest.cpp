@@ -29,6 +29,10 @@ TEST(CommandLine, ReadsEachRequestAndRefusesWhatItCannotRead) {
         {{"pellam", "--preview", "edit", "/tmp/x"}, Mode::preview, {"edit", "/tmp/x"}, ""},
         {{"pellam", "--preview", "--all"}, Mode::preview, {"--all"}, ""},
         {{"pellam", "--preview", "/tmp/x", "--all"}, Mode::preview, {"/tmp/x", "--all"}, ""},
+        {{"pellam", "--preview", "--desktop", "/tmp/x"}, Mode::preview, {"--desktop", "/tmp/x"}, ""},
+        {{"pellam", "--preview", "--desktop", "/tmp/x", "y"}, Mode::invalid, {}, "unexpected argument 'y'"},
+        {{"pellam", "--preview", "--desktop", "--all"}, Mode::invalid, {}, "do not go together"},
+        {{"pellam", "--desktop"}, Mode::invalid, {}, "'--desktop' goes only after --preview"},
         {{"pellam", "--preview", "edit", ""}, Mode::preview, {"edit", ""}, ""},
         {{"pellam", "--preveiw"}, Mode::invalid, {}, "unknown option '--preveiw'"},
         {{"pellam", "--bogus", "--help"}, Mode::invalid, {}, "unknown option '--bogus'"},
@@ -61,7 +65,7 @@ TEST(CommandLine, ReadsEachRequestAndRefusesWhatItCannotRead) {
 TEST(CommandLine, UsageNamesEveryOptionTheFilesAndTheManualWithin80Columns) {
     const std::string usage = CommandLine::usage();
     for (const char* part :
-         {"--preview [--all | NAME] [DIR]", "--version", "-h, --help", "Pellam/Pellam.conf",
+         {"--preview [--all | --desktop | NAME] [DIR]", "--version", "-h, --help", "Pellam/Pellam.conf",
           "autostart/org.pellam.Pellam.desktop", "Pellam/usage.json", "Pellam/indexes/", "pellam(1)"}) {
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     }

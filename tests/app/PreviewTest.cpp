@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/fake/FakeAccessibility.h"
+#include "platform/fake/FakeDesktopShortcuts.h"
 #include "platform/fake/FakeGlobalInput.h"
 #include "platform/fake/FakeKeyboardLayout.h"
 #include "platform/fake/FakeMenuBuilder.h"
@@ -49,6 +50,7 @@ TEST(PreviewOptionsTest, PositionalArgumentsAndAllDecideQueryAndFolder) {
         bool all;
         std::optional<std::string> query;
         std::string directory;
+        bool desktop = false;
     };
     const std::vector<Case> cases{
         {{}, false, std::nullopt, tmp},
@@ -64,11 +66,13 @@ TEST(PreviewOptionsTest, PositionalArgumentsAndAllDecideQueryAndFolder) {
         {{"--ALL"}, false, std::nullopt, tmp},
         {{"--all", ""}, true, std::nullopt, tmp},
         {{"edi", ""}, false, "edi", tmp},
+        {{"--desktop", "/some/dir"}, false, std::nullopt, "/some/dir", true},
     };
     for (const auto& c : cases) {
         const auto options = PreviewOptions::parse(c.arguments);
         SCOPED_TRACE(testing::PrintToString(c.arguments));
         EXPECT_EQ(options.all, c.all);
+        EXPECT_EQ(options.desktop, c.desktop);
         EXPECT_EQ(options.query, c.query);
         EXPECT_EQ(options.outputDirectory, c.directory);
     }
@@ -407,6 +411,27 @@ TEST_F(PreviewRunTest, RendersEachTargetIntoAFileAndALine) {
     EXPECT_GT(image.width(), 100);
     EXPECT_GT(image.height(), 100);
     EXPECT_GT(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 0);
+}
+
+TEST_F(PreviewRunTest, TheDesktopsSheetNeedsNoAccessAndSaysWhenTheDesktopCannotBeRead) {
+    ax.setTrusted(false);
+    EXPECT_EQ(run({"--desktop", dir.path().string()}), 1) << "no reader of the desktop's bindings";
+    EXPECT_NE(out.find("keeps no bindings Pellam can read"), std::string::npos) << out;
+
+    platform::FakeDesktopShortcuts desktop;
+    desktop.set(
+        platform::DesktopShortcuts::Bindings{
+            "GNOME",
+            {{"System", {{"Lock screen", "l", std::nullopt, 0}, {"Log out", "q", std::nullopt, 4 | 8}}}}},
+        "1");
+    services.desktop = &desktop;
+    EXPECT_EQ(run({"--desktop", dir.path().string()}), 0);
+    const auto printed = lines(out);
+    ASSERT_EQ(printed.size(), 2u) << out;
+    EXPECT_TRUE(std::regex_match(
+        printed[1], std::regex("GNOME {21}2 {5}2 {5}[0-9]+ms +1 {5}from its desktop's settings")))
+        << printed[1];
+    EXPECT_TRUE(std::filesystem::exists(dir / "GNOME.png"));
 }
 
 } // namespace
