@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 #include <system_error>
 #include <utility>
+
+#include "GnomeShortcuts.h"
 
 namespace pellam::platform {
 
@@ -88,8 +91,15 @@ std::optional<LinuxDesktopShortcuts::Reader> LinuxDesktopShortcuts::readerOf(con
     if (desktop.manager) {
         reader.process = std::to_string(desktop.manager->pid);
     }
+    // Each reader is shared by the copies of the reader made for each use.
+    const auto use = [&reader](auto shared) {
+        reader.sources = shared->sources();
+        reader.read = [shared](const std::vector<std::string>& languages) { return shared->read(languages); };
+    };
     switch (desktop.kind) {
     case SessionDesktop::Kind::gnome:
+        use(std::make_shared<GnomeShortcuts>(GnomeShortcuts::fromEnvironment()));
+        return reader;
     case SessionDesktop::Kind::plasma:
     case SessionDesktop::Kind::sway:
     case SessionDesktop::Kind::xfce:
