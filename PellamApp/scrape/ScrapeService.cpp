@@ -155,6 +155,10 @@ void ScrapeService::start() {
         desktopChanged_->setSingleShot(true);
         desktopChanged_->setInterval(desktopSettleTime);
         connect(desktopChanged_.get(), &QTimer::timeout, this, [this] { readDesktop(true); });
+        desktopWatcher_ = std::make_unique<QFileSystemWatcher>();
+        const auto changed = [this] { desktopChanged_->start(); };
+        connect(desktopWatcher_.get(), &QFileSystemWatcher::fileChanged, this, changed);
+        connect(desktopWatcher_.get(), &QFileSystemWatcher::directoryChanged, this, changed);
         readDesktop();
     }
     // The workspace may call the handler while it is reporting something else; acting on the next turn
@@ -395,25 +399,36 @@ void ScrapeService::desktopFinished(std::optional<AppIndex> index, bool unchange
 }
 
 void ScrapeService::watch(const std::vector<std::filesystem::path>& sources) {
-    // Watched anew after every read: a file replaced by renaming another onto it is a new file.
-    desktopWatcher_ = std::make_unique<QFileSystemWatcher>();
-    QStringList paths;
-    for (const auto& source : sources) {
+    // The watcher stays, so that nothing it has seen is lost; after every read the paths are brought up to
+    // date, a file replaced by renaming another onto it being a new file. Where a source is missing (no
+    // setting was ever changed), the nearest folder that is there tells when it comes.
+    QStringList wanted;
+    for (auto source : sources) {
         std::error_code error;
-        if (std::filesystem::exists(source, error)) {
-            paths.push_back(QString::fromStdString(source.string()));
+        while (source.has_relative_path() && !std::filesystem::exists(source, error)) {
+            source = source.parent_path();
+        }
+        if (source.has_relative_path()) {
+            if (const auto path = QString::fromStdString(source.string()); !wanted.contains(path)) {
+                wanted.push_back(path);
+            }
         }
     }
-    if (!paths.isEmpty()) {
-        desktopWatcher_->addPaths(paths);
-    }
-    const auto changed = [this] {
-        if (desktopChanged_) {
-            desktopChanged_->start();
+    QStringList unwanted;
+    for (const auto& path : desktopWatcher_->files() + desktopWatcher_->directories()) {
+        if (!wanted.removeOne(path)) {
+            unwanted.push_back(path);
         }
-    };
-    connect(desktopWatcher_.get(), &QFileSystemWatcher::fileChanged, this, changed);
-    connect(desktopWatcher_.get(), &QFileSystemWatcher::directoryChanged, this, changed);
+    }
+    // A path given up is one that stood in for a source that has come since the read began (or a source
+    // that has gone): what changed meanwhile is looked at once more.
+    if (!unwanted.isEmpty()) {
+        desktopWatcher_->removePaths(unwanted);
+        desktopChanged_->start();
+    }
+    if (!wanted.isEmpty()) {
+        desktopWatcher_->addPaths(wanted);
+    }
 }
 
 void ScrapeService::submit(std::int32_t pid, const std::string& bundleID, const std::string& name,

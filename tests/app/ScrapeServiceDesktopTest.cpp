@@ -37,6 +37,8 @@ protected:
         service->shipped.languages = {"de"};
         QObject::connect(service.get(), &ScrapeService::desktopReadFinished, [this] { ++desktopReads; });
     }
+    // The service first: its reads use the desktop.
+    ~ScrapeServiceDesktopTest() override { service.reset(); }
 
     void launchEditor() {
         ax.addApplication(10,
@@ -140,6 +142,11 @@ TEST_F(ScrapeServiceDesktopTest, AChangeToAFileTheBindingsComeFromReadsThemAgain
     std::filesystem::remove(file);
     std::ofstream(file) << "[kwin]\n";
     ASSERT_TRUE(waitUntil([&] { return desktop.reads() == 3; }));
+
+    // A source that was missing, as the settings folder of a user who never changed a setting.
+    desktop.set(gnome("h"), "v4");
+    std::filesystem::create_directory(dir.path() / "missing");
+    ASSERT_TRUE(waitUntil([&] { return desktop.reads() == 4; })) << desktop.reads();
 }
 
 TEST_F(ScrapeServiceDesktopTest, ADesktopThatCannotBeReadShowsNothingAndNoApplicationsIndex) {
