@@ -191,7 +191,11 @@ std::optional<std::string> swayHeading(std::string_view comment) {
     } else if (hashes < 3) {
         return std::nullopt;
     }
-    if (text.empty() || text.size() > maxHeading || text.find_first_not_of('#') == std::string_view::npos) {
+    // A line of '#', '=' or '-' only divides; it names nothing.
+    const bool names = std::any_of(text.begin(), text.end(), [](unsigned char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+    });
+    if (!names || text.size() > maxHeading) {
         return std::nullopt;
     }
     return std::string(text);
@@ -314,9 +318,13 @@ private:
                                                           : "is larger than 1 MiB");
             return std::nullopt;
         }
-        std::string text(room + 1, '\0');
+        // Room for what the file holds as it is opened and one byte more, growing should it grow meanwhile.
+        std::string text(std::min(static_cast<std::size_t>(status.st_size), room) + 1, '\0');
         std::size_t filled = 0;
-        while (filled < text.size()) {
+        while (filled <= room) {
+            if (filled == text.size()) {
+                text.resize(std::min(text.size() * 2, room + 1));
+            }
             const auto got = ::read(file.fd(), text.data() + filled, text.size() - filled);
             if (got < 0 && errno == EINTR) {
                 continue;
@@ -515,8 +523,9 @@ private:
             }
         }
         const auto name = swayLower(arguments.front());
-        static const std::set<std::string, std::less<>> handled{"bindcode", "bindsym",    "include",  "mode",
-                                                                "set",      "unbindcode", "unbindsym"};
+        // Key codes (bindcode) name no key without the keymap; the other commands bind nothing.
+        static const std::set<std::string, std::less<>> handled{"bindsym", "include", "mode", "set",
+                                                                "unbindsym"};
         if (!handled.contains(name)) {
             return;
         }
