@@ -2,6 +2,7 @@
 // Debian (mutter, GNOME Shell, GNOME Settings' data) on the X11 virtual desktop, in English and German,
 // compared with an independent reader (Python's gettext and GIO, gnome_keybindings.py), and a binding
 // changed with gsettings; Sway's configuration in a headless Sway session.
+#include <linux/input-event-codes.h>
 #include <signal.h>
 
 #include <chrono>
@@ -23,6 +24,7 @@
 #include "KeyCombo.h"
 #include "platform/linux/AtspiKeyBinding.h"
 #include "support/CommandOutput.h"
+#include "support/InputDeviceFifo.h"
 #include "support/PellamProcess.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
@@ -55,6 +57,13 @@ std::set<std::string> linesOf(const AppIndex& index) {
 std::optional<AppIndex> storedDesktopIndex(const std::filesystem::path& home) {
     IndexCache cache(home / "data" / "Pellam" / "indexes");
     return cache.anyIndex(desktopID);
+}
+
+// The index once it is stored (it is logged first).
+std::optional<AppIndex> waitForDesktopIndex(const std::filesystem::path& home) {
+    std::optional<AppIndex> index;
+    waitFor([&] { return (index = storedDesktopIndex(home)).has_value(); }, 5s);
+    return index;
 }
 
 std::string describe(const std::set<std::string>& lines) {
@@ -122,20 +131,21 @@ protected:
 
     // What the independent reader finds, as linesOf writes it: the keys Pellam can show, in its form.
     std::set<std::string> reference(const std::string& language) {
-        const auto out = runCommand("XDG_CONFIG_HOME='" + config().string() + "' GSETTINGS_BACKEND=dconf " +
-                                    "/usr/bin/python3 " PELLAM_DESKTOP_SCRIPTS "/gnome_keybindings.py " +
-                                    language);
+        const auto out =
+            runCommand("XDG_CONFIG_HOME='" + config().string() + "' GSETTINGS_BACKEND=dconf " +
+                       "/usr/bin/python3 " PELLAM_DESKTOP_SCRIPTS "/gnome_keybindings.py " + language);
         EXPECT_TRUE(out && out->status == 0);
         const auto bindings = nlohmann::json::parse(out ? out->output : "", nullptr, false);
         std::set<std::string> lines;
         for (const auto& binding : bindings) {
             for (const auto& accelerator : binding[2]) {
                 const auto key = platform::AtspiKeyBinding::parseAccelerator(accelerator.get<std::string>());
-                const auto combo = key ? KeyCombo::make(key->character, key->virtualKey, std::nullopt, key->modifiers)
-                                       : std::nullopt;
+                const auto combo =
+                    key ? KeyCombo::make(key->character, key->virtualKey, std::nullopt, key->modifiers)
+                        : std::nullopt;
                 if (combo) {
-                    lines.insert(binding[0].get<std::string>() + " | " + binding[1].get<std::string>() + " | " +
-                                 combo->display());
+                    lines.insert(binding[0].get<std::string>() + " | " + binding[1].get<std::string>() +
+                                 " | " + combo->display());
                 }
             }
         }
@@ -143,8 +153,9 @@ protected:
     }
 
     void gsettingsSet(const std::string& schema, const std::string& key, const std::string& value) {
-        const auto out = runCommand("XDG_CONFIG_HOME='" + config().string() + "' GSETTINGS_BACKEND=dconf gsettings set " +
-                                    schema + " " + key + " \"" + value + "\"");
+        const auto out =
+            runCommand("XDG_CONFIG_HOME='" + config().string() + "' GSETTINGS_BACKEND=dconf gsettings set " +
+                       schema + " " + key + " \"" + value + "\"");
         ASSERT_TRUE(out && out->status == 0) << (out ? out->output : "");
     }
 
@@ -155,12 +166,13 @@ protected:
 
 TEST_F(GnomeDesktopSheet, ListsGnomeSettingsShortcutsWithNothingInFrontAndFollowsAChangedBinding) {
     ASSERT_NO_FATAL_FAILURE(startPellam("en"));
-    const auto index = storedDesktopIndex(home.path());
+    const auto index = waitForDesktopIndex(home.path());
     ASSERT_TRUE(index) << pellam->log();
     EXPECT_EQ(index->appName, "GNOME");
     const auto expected = reference("en");
     ASSERT_GT(expected.size(), 40u);
-    EXPECT_EQ(linesOf(*index), expected) << "stored:\n" << describe(linesOf(*index)) << "reference:\n"
+    EXPECT_EQ(linesOf(*index), expected) << "stored:\n"
+                                         << describe(linesOf(*index)) << "reference:\n"
                                          << describe(expected);
     EXPECT_TRUE(linesOf(*index).contains("Navigation | Switch to workspace 1 | ⌘↖"));
     EXPECT_TRUE(linesOf(*index).contains("Screenshots | Take a screenshot | ⇧Print"));
@@ -174,19 +186,21 @@ TEST_F(GnomeDesktopSheet, ListsGnomeSettingsShortcutsWithNothingInFrontAndFollow
     EXPECT_TRUE(waitFor([&] { return !pellam->visibleSheet(); }, 3s));
 
     // The user rebinds a shortcut and adds one of their own in GNOME Settings' store.
-    ASSERT_NO_FATAL_FAILURE(gsettingsSet("org.gnome.desktop.wm.keybindings", "switch-to-workspace-1", "['<Super><Alt>1']"));
+    ASSERT_NO_FATAL_FAILURE(
+        gsettingsSet("org.gnome.desktop.wm.keybindings", "switch-to-workspace-1", "['<Super><Alt>1']"));
     const std::string custom = "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/custom0/";
-    ASSERT_NO_FATAL_FAILURE(gsettingsSet("org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:" + custom,
-                                         "name", "Terminal"));
-    ASSERT_NO_FATAL_FAILURE(gsettingsSet("org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:" + custom,
-                                         "binding", "<Control><Alt>t"));
+    ASSERT_NO_FATAL_FAILURE(gsettingsSet(
+        "org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:" + custom, "name", "Terminal"));
+    ASSERT_NO_FATAL_FAILURE(
+        gsettingsSet("org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:" + custom, "binding",
+                     "<Control><Alt>t"));
     ASSERT_NO_FATAL_FAILURE(gsettingsSet("org.gnome.settings-daemon.plugins.media-keys", "custom-keybindings",
                                          "['" + custom + "']"));
     std::optional<AppIndex> changed;
     EXPECT_TRUE(waitFor(
         [&] {
             changed = storedDesktopIndex(home.path());
-            return changed && linesOf(*changed).contains("Navigation | Switch to workspace 1 | ⌘⌥1") &&
+            return changed && linesOf(*changed).contains("Navigation | Switch to workspace 1 | ⌥⌘1") &&
                    linesOf(*changed).contains("Custom Shortcuts | Terminal | ⌃⌥T");
         },
         10s))
@@ -198,13 +212,107 @@ TEST_F(GnomeDesktopSheet, ListsGnomeSettingsShortcutsWithNothingInFrontAndFollow
 
 TEST_F(GnomeDesktopSheet, SpeaksTheUsersLanguage) {
     ASSERT_NO_FATAL_FAILURE(startPellam("de"));
-    const auto index = storedDesktopIndex(home.path());
+    const auto index = waitForDesktopIndex(home.path());
     ASSERT_TRUE(index) << pellam->log();
     const auto expected = reference("de");
-    EXPECT_EQ(linesOf(*index), expected) << "stored:\n" << describe(linesOf(*index)) << "reference:\n"
+    EXPECT_EQ(linesOf(*index), expected) << "stored:\n"
+                                         << describe(linesOf(*index)) << "reference:\n"
                                          << describe(expected);
     EXPECT_TRUE(linesOf(*index).contains("Navigation | Zur Arbeitsfläche 1 wechseln | ⌘↖"));
     EXPECT_TRUE(linesOf(*index).contains("Fenster | Fenster schließen | ⌥F4"));
+}
+
+// Sway's bindings as the user's configuration makes them, with nothing on screen in a headless Sway session.
+class SwayDesktopSheet : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!inSession("wayland", "sway")) {
+            GTEST_SKIP() << "runs in a headless Sway session (PELLAM_DESKTOP=sway)";
+        }
+        const auto folder = home.path() / "config" / "sway";
+        std::filesystem::create_directories(folder / "config.d");
+        std::ofstream(folder / "config") << R"(# The user's own Sway configuration.
+set $mod Mod4
+set $term foot
+set $left h
+
+### Key bindings
+#
+# Basics:
+#
+    bindsym $mod+Return exec $term
+    bindsym $mod+Shift+q kill
+    bindsym $mod+Shift+c reload
+    # a mouse button and a key code: nothing Pellam can show
+    bindsym --whole-window $mod+button2 kill
+    bindcode $mod+38 exec wmenu-run
+#
+# Moving around:
+#
+    bindsym $mod+$left focus left
+    bindsym $mod+Left focus left
+
+include config.d/*
+
+mode "resize" {
+    bindsym Left resize shrink width 10px
+    bindsym Escape mode "default"
+}
+bindsym $mod+r mode "resize"
+)";
+        std::ofstream(folder / "config.d" / "workspaces") << R"(#
+# Workspaces:
+#
+    bindsym $mod+1 workspace number 1
+    bindsym $mod+Shift+1 move container to workspace number 1
+)";
+        ASSERT_TRUE(input.ok());
+    }
+
+    TempDir home;
+    InputDeviceFifo input{home.path() / "input"};
+    std::optional<PellamProcess> pellam;
+};
+
+TEST_F(SwayDesktopSheet, ListsTheBindingsOfTheUsersConfigurationTitledByTheirCommands) {
+    const ScopedEnv devices("PELLAM_INPUT_DEVICES", input.path().string());
+    pellam = PellamProcess::launch(home.path());
+    ASSERT_TRUE(pellam);
+    ASSERT_TRUE(pellam->waitForLog("Pellam running")) << pellam->log();
+    ASSERT_TRUE(pellam->waitForLog("Sway: ")) << pellam->log();
+    const auto index = waitForDesktopIndex(home.path());
+    ASSERT_TRUE(index) << pellam->log();
+    EXPECT_EQ(index->appName, "Sway");
+    const std::set<std::string> expected{
+        "Basics | exec foot | ⌘↩",
+        "Basics | kill | ⇧⌘Q",
+        "Basics | reload | ⇧⌘C",
+        "Moving around | focus left | ⌘H",
+        "Moving around | focus left | ⌘←",
+        "Workspaces | workspace number 1 | ⌘1",
+        "Workspaces | move container to workspace number 1 | ⇧⌘1",
+        "Moving around | mode \"resize\" | ⌘R",
+    };
+    EXPECT_EQ(linesOf(*index), expected) << describe(linesOf(*index));
+
+    // Nothing is on screen: holding the trigger shows Sway's sheet.
+    input.key(KEY_LEFTCTRL, true);
+    EXPECT_TRUE(waitFor([&] { return pellam->visibleSheet().has_value(); }, 5s)) << pellam->log();
+    input.key(KEY_LEFTCTRL, false);
+    EXPECT_TRUE(waitFor([&] { return !pellam->visibleSheet(); }, 3s));
+
+    // An edit of an included file is read again.
+    std::ofstream(home.path() / "config" / "sway" / "config.d" / "workspaces", std::ios::app)
+        << "    bindsym $mod+2 workspace number 2\n";
+    std::optional<AppIndex> changed;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            changed = storedDesktopIndex(home.path());
+            return changed && linesOf(*changed).contains("Workspaces | workspace number 2 | ⌘2");
+        },
+        5s))
+        << (changed ? describe(linesOf(*changed)) : "nothing stored");
+    EXPECT_TRUE(pellam->running());
 }
 
 } // namespace

@@ -8,12 +8,37 @@
 #include <utility>
 
 #include "GnomeShortcuts.h"
+#include "SwayShortcuts.h"
 
 namespace pellam::platform {
 
 namespace {
 
 constexpr auto detectionLifetime = std::chrono::seconds(5);
+
+// The configuration file the compositor was told on its command line (`-c FILE`), made absolute from the
+// folder it was started in.
+std::optional<std::filesystem::path> configOf(const std::optional<SessionDesktop::Process>& manager,
+                                              const std::vector<std::string_view>& options) {
+    if (!manager) {
+        return std::nullopt;
+    }
+    const auto value = SessionDesktop::optionValue(manager->arguments, options);
+    if (!value || value->empty()) {
+        return std::nullopt;
+    }
+    std::filesystem::path file(*value);
+    if (file.is_relative()) {
+        std::error_code error;
+        const auto folder =
+            std::filesystem::read_symlink("/proc/" + std::to_string(manager->pid) + "/cwd", error);
+        if (error) {
+            return std::nullopt;
+        }
+        file = folder / file;
+    }
+    return file;
+}
 constexpr std::size_t folderEntryLimit = 512;
 
 std::string stampOf(const std::filesystem::path& path) {
@@ -100,8 +125,11 @@ std::optional<LinuxDesktopShortcuts::Reader> LinuxDesktopShortcuts::readerOf(con
     case SessionDesktop::Kind::gnome:
         use(std::make_shared<GnomeShortcuts>(GnomeShortcuts::fromEnvironment()));
         return reader;
-    case SessionDesktop::Kind::plasma:
     case SessionDesktop::Kind::sway:
+        use(std::make_shared<SwayShortcuts>(
+            SwayShortcuts::fromEnvironment(configOf(desktop.manager, {"-c", "--config"}))));
+        return reader;
+    case SessionDesktop::Kind::plasma:
     case SessionDesktop::Kind::xfce:
     case SessionDesktop::Kind::openbox:
         return std::nullopt;
