@@ -14,6 +14,7 @@
 #include "lume/LumeCard.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeDesktopShortcuts.h"
 #include "platform/fake/FakeGlobalInput.h"
 #include "platform/fake/FakeKeyboardLayout.h"
 #include "platform/fake/FakeSettingsStore.h"
@@ -25,6 +26,7 @@
 #include "shell/PanelWindow.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "view/SheetView.h"
 #include "welcome/WelcomeView.h"
 
 namespace pellam {
@@ -353,6 +355,61 @@ TEST_F(AppDelegateCoachTest, KeyPressesFromGlobalInputReachTheCoach) {
     input.push(key);
     EXPECT_TRUE(test::waitUntil([&] { return delegate->store().hasLearned(editor, save.key); }));
     EXPECT_EQ(toast(), NudgeView::Kind(NudgeView::Graduated{}));
+}
+
+// The desktop's own bindings beside the editor in front: Super+L locks the screen.
+class AppDelegateDesktopTest : public AppDelegateTest {
+protected:
+    AppDelegateDesktopTest() {
+        desktop.set(
+            platform::DesktopShortcuts::Bindings{"GNOME",
+                                                 {{"System", {{"Lock screen", "l", std::nullopt, 0}}}}},
+            "1");
+        delegate = std::make_unique<AppDelegate>(
+            PlatformServices{accessibility, input, workspace, keyboardLayout, settings, {}, &desktop},
+            AppDelegate::Options{dir / "usage.json", dir / "indexes", "org.pellam.Pellam", {}});
+        keyboardLayout.set(37, "l");
+    }
+    // The delegate first: its reads use the desktop.
+    ~AppDelegateDesktopTest() override { delegate.reset(); }
+    void SetUp() override {
+        delegate->applicationDidFinishLaunching();
+        ASSERT_TRUE(test::waitUntil([&] { return delegate->scraper().desktopIndex().has_value(); }));
+    }
+    bool sheetShown() const { return delegate->sheet().panel() && delegate->sheet().panel()->isVisible(); }
+
+    platform::FakeDesktopShortcuts desktop;
+    static constexpr auto super = platform::ModifierFlag::command;
+};
+
+TEST_F(AppDelegateDesktopTest, PressingADesktopShortcutCountsItLearnedWhicheverApplicationIsInFront) {
+    ASSERT_EQ(delegate->scraper().frontmost()->bundleID, "org.example.Editor");
+    const auto& lock = delegate->scraper().desktopIndex()->commands.front();
+    delegate->keyPressed(37, super);
+    EXPECT_TRUE(delegate->store().hasLearned(ScrapeService::desktopBundleID, lock.key));
+    EXPECT_TRUE(delegate->savePending());
+}
+
+TEST_F(AppDelegateDesktopTest, TheTraysDesktopSheetStaysUntilEscapeOrAClick) {
+    const auto push = [this](InputEvent::Kind kind, std::int64_t keyCode = 0) {
+        InputEvent event;
+        event.kind = kind;
+        event.keyCode = keyCode;
+        input.push(event);
+    };
+    delegate->showDesktopShortcuts();
+    ASSERT_TRUE(sheetShown());
+    EXPECT_EQ(delegate->sheet().view()->data().appName, "GNOME");
+    push(InputEvent::Kind::keyDown, 0); // typing goes on beneath it
+    (void)test::waitUntil([] { return false; }, 0.05);
+    EXPECT_TRUE(sheetShown());
+    push(InputEvent::Kind::keyDown, 53); // Escape
+    EXPECT_TRUE(test::waitUntil([&] { return !sheetShown(); }));
+
+    delegate->showDesktopShortcuts();
+    ASSERT_TRUE(test::waitUntil([&] { return sheetShown(); }));
+    push(InputEvent::Kind::mouseDown);
+    EXPECT_TRUE(test::waitUntil([&] { return !sheetShown(); }));
 }
 
 } // namespace

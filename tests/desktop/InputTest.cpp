@@ -89,7 +89,7 @@ TEST_F(InputTest, KeyPressesCarryThePhysicalKeyAndTheFlagsOfThatMoment) {
         {"keyup super keyup Control_R", {flags(control), flags(0)}},
         // Keys a Mac keyboard lacks get codes past the Mac range; each press still counts. Insert is
         // its own key, not the Mac's Help.
-        {"key ctrl+Print", {flags(control), key(KeyCode::unnamed + 107, control), flags(0)}},
+        {"key ctrl+Print", {flags(control), key(KeyCode::print, control), flags(0)}},
         {"key Pause Scroll_Lock XF86AudioPlay Hangul Henkan_Mode",
          {key(KeyCode::unnamed + 127, 0), key(KeyCode::unnamed + 78, 0), key(KeyCode::unnamed + 172, 0),
           key(KeyCode::unnamed + 130, 0), key(KeyCode::unnamed + 100, 0)}},
