@@ -70,6 +70,32 @@ TEST(KdeShortcutsTest, ReadsTheComponentsAsSystemSettingsShowsThem) {
                                                              "Open a New Window ⌥⌘N"));
 }
 
+// Plasma 5 kept applications beside the other components, with the three fields of every shortcut; their
+// entries still name them. Where Plasma 6's [services] group is there too, it alone counts.
+TEST(KdeShortcutsTest, ReadsPlasma5sGroupsOfApplications) {
+    const auto groups = fixtureReader().parse("[org.kde.konsole.desktop]\n"
+                                              "_k_friendly_name=Konsole (old name)\n"
+                                              "_launch=Ctrl+Alt+T,Ctrl+Alt+T,Konsole\n"
+                                              "NewTab=Meta+T,none,Open a New Tab\n"
+                                              "NewWindow=none,none,Open a New Window\n"
+                                              "[org.example.gone.desktop]\n"
+                                              "_k_friendly_name=Gone\n"
+                                              "_launch=Meta+G,none,Gone\n"
+                                              "[org.kde.spectacle.desktop]\n"
+                                              "_k_friendly_name=Spectacle\n"
+                                              "_launch=Meta+Alt+P,none,Spectacle\n"
+                                              "[services][org.kde.spectacle.desktop]\n"
+                                              "_launch=Meta+Ctrl+P\n",
+                                              {"de"});
+    // Dolphin and KRunner, which the text does not name, with the keys their entries ask for.
+    EXPECT_THAT(shown(groups),
+                testing::ElementsAre("[Dolphin]", "Dolphin ⌘E", "[Konsole]",
+                                     "Einen neuen Unterfenster öffnen ⌘T", "Konsole ⌃⌥T", "[Spectacle]",
+                                     "Aktives Fenster aufnehmen ⌥⌘A", "Aktives Fenster aufnehmen ⌥⌘W",
+                                     "Rechteckigen Bereich aufnehmen ⇧⌘S", "Spectacle ⌃⌘P", "[Gone]",
+                                     "Gone ⌘G", "[KRunner]", "Run Command on clipboard contents ⌥⇧F2"));
+}
+
 // One entry's fields as the daemon writes them, and what of it Pellam shows.
 TEST(KdeShortcutsTest, ReadsEachShortcutAsTheDaemonWritesIt) {
     const struct {
@@ -136,6 +162,18 @@ TEST(KdeShortcutsTest, KeepsWhatCanBeReadOfABrokenFile) {
                                      {"en"});
     EXPECT_THAT(shown(groups), testing::ElementsAre("[KWin]", "Close Window ⌥F4", "Odd q escape ⌃F1",
                                                     "[Plasma]", "Show Desktop ⌃F12"));
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST(KdeShortcutsTest, ListsNoMoreThanItsShareOfShortcuts) {
+    std::string text = "[kwin]\n_k_friendly_name=KWin\n";
+    for (int i = 0; i < 5000; ++i) {
+        text += "Action " + std::to_string(i) + "=Meta+F" + std::to_string(1 + i % 12) + ",none,Action\n";
+    }
+    const test::LogCapture log;
+    const auto groups = KdeShortcuts({{}, {}}).parse(text, {"en"});
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].shortcuts.size(), 4096u);
     EXPECT_EQ(log.lines().size(), 1u);
 }
 

@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -145,6 +146,24 @@ TEST(XfceShortcutsTest, TheCustomShortcutsCountOnlyOnceTheyOverrideTheDefaults) 
                   (std::vector<std::string>{"[Application Shortcuts]", c.expected}))
             << c.override;
     }
+}
+
+TEST(XfceShortcutsTest, ListsNoMoreThanItsShareOfShortcuts) {
+    std::string properties =
+        R"(<property name="commands" type="empty"><property name="default" type="empty">)";
+    // Keys named by their characters' code points ("U4E00"), so that each is another.
+    for (int i = 0; i < 5000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "U%X", 0x4E00 + i);
+        properties += std::string(R"(<property name=")") + name + R"(" type="string" value="x"/>)";
+    }
+    XfconfChannel merged;
+    ASSERT_TRUE(merged.merge(channel(properties + "</property></property>")));
+    const test::LogCapture log;
+    const auto groups = XfceShortcuts({{}, {}}).groups(merged, {"en"});
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].shortcuts.size(), 4096u);
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST(XfceShortcutsTest, KeepsWhatCanBeReadOfBrokenFiles) {

@@ -3,6 +3,8 @@
 #include "AtomicFile.h"
 #include "Log.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <system_error>
 
 namespace pellam::platform {
@@ -30,6 +32,33 @@ std::optional<std::string> DesktopBindingFile::read(const std::filesystem::path&
         Log::error(prefix + " cannot be read");
     }
     return text;
+}
+
+std::filesystem::path DesktopBindingFile::configHome() {
+    // Relative folders in these variables are ignored, as the XDG base directories ask.
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (configHome != nullptr && *configHome == '/') {
+        return configHome;
+    }
+    if (home != nullptr && *home != '\0') {
+        return std::filesystem::path(home) / ".config";
+    }
+    return {};
+}
+
+std::vector<std::filesystem::path> DesktopBindingFile::configDirectories() {
+    const char* configDirs = std::getenv("XDG_CONFIG_DIRS");
+    const std::string dirs = configDirs != nullptr && *configDirs != '\0' ? configDirs : "/etc/xdg";
+    std::vector<std::filesystem::path> out;
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const auto end = std::min(dirs.find(':', start), dirs.size());
+        if (end > start && dirs[start] == '/') {
+            out.emplace_back(dirs.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return out;
 }
 
 std::string DesktopBindingFile::title(std::string_view text) {

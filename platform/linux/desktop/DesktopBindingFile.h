@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pellam::platform {
 
@@ -23,6 +24,11 @@ public:
     // or is larger than `largest` bytes, which one line in the log tells under `reader` ("KDE shortcuts").
     static std::optional<std::string> read(const std::filesystem::path& file, std::string_view reader,
                                            std::size_t largest = largestFile);
+    // The user's configuration folder: $XDG_CONFIG_HOME, else ~/.config; empty when neither is known.
+    static std::filesystem::path configHome();
+    // The system's configuration folders, best first: $XDG_CONFIG_DIRS, else /etc/xdg.
+    static std::vector<std::filesystem::path> configDirectories();
+
     // The text as a title: surrounding white space trimmed, runs of it inside made one space, and cut to
     // longestTitle bytes.
     static std::string title(std::string_view text);

@@ -12,10 +12,10 @@
 #include <QString>
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 namespace pellam::platform {
@@ -161,8 +161,15 @@ private:
         return std::nullopt;
     }
 
-    std::optional<KdeServiceEntry> load(const std::filesystem::path& file) {
+    // The entry of a desktop file; with `onlyWithKeys`, only if it asks for keys at all.
+    std::optional<KdeServiceEntry> load(const std::filesystem::path& file, bool onlyWithKeys = false) {
         if (entryBytes_ >= kdeMostEntryBytes) {
+            if (!budgetSpent_) {
+                Log::info(std::string(kdeReader) + ": the desktop entries hold more than " +
+                          std::to_string(kdeMostEntryBytes) + " bytes; " + file.string() +
+                          " and those after it are left out");
+                budgetSpent_ = true;
+            }
             return std::nullopt;
         }
         const auto text = DesktopBindingFile::read(file, kdeReader);
@@ -170,6 +177,9 @@ private:
             return std::nullopt;
         }
         entryBytes_ += text->size();
+        if (onlyWithKeys && text->find("X-KDE-Shortcuts") == std::string::npos) {
+            return std::nullopt;
+        }
         return KdeServiceEntry::parse(*text, languages_);
     }
 
@@ -190,6 +200,12 @@ private:
                         ? service->name()
                         : std::string(group.value("_k_friendly_name").value_or(fallbackTitle(id)));
         out.kind = service ? service->kind() : KdeServiceEntry::Kind::service;
+        std::unordered_map<std::string, std::string> actionNames;
+        if (service) {
+            for (const auto& action : service->actions()) {
+                actionNames.emplace(action.id, action.name);
+            }
+        }
         for (const auto& [key, value] : group.entries()) {
             // "_k_" entries describe the component; a localised key is none the daemon writes.
             if (key.starts_with("_k_") || key.find('[') != std::string::npos) {
@@ -203,12 +219,8 @@ private:
             std::string title = fields[2];
             if (service && service->launch() && key == "_launch") {
                 title = service->name();
-            } else if (service) {
-                for (const auto& action : service->actions()) {
-                    if (action.id == key) {
-                        title = action.name;
-                    }
-                }
+            } else if (const auto action = actionNames.find(key); action != actionNames.end()) {
+                title = action->second;
             }
             out.actions.push_back(KdeAction{title.empty() ? key : title, kdeKeysOf(fields[0])});
         }
@@ -254,7 +266,7 @@ private:
             if (std::binary_search(named.begin(), named.end(), id)) {
                 return;
             }
-            const auto found = load(file);
+            const auto found = load(file, true);
             if (!found || !found->asksForKeys() || !found->shownInKde() || (service && !found->displayed())) {
                 return;
             }
@@ -276,49 +288,63 @@ private:
                                                     0, languages_.front().find_first_of(".@")))));
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         collator.setNumericMode(true);
-        const auto before = [&collator](const std::string& a, const std::string& b) {
-            return collator.compare(QString::fromStdString(a), QString::fromStdString(b)) < 0;
+
+        // Only shortcuts with a key Pellam can show are sorted and listed.
+        struct Shown {
+            QString sortTitle;
+            std::vector<ShippedShortcuts::Shortcut> shortcuts;
         };
-        for (auto& component : components_) {
-            component.title = DesktopBindingFile::title(component.title);
-            for (auto& action : component.actions) {
-                action.title = DesktopBindingFile::title(action.title);
+        struct ShownComponent {
+            KdeServiceEntry::Kind kind;
+            QString sortTitle;
+            ShippedShortcuts::Group group;
+            std::vector<Shown> actions;
+        };
+        std::vector<ShownComponent> shown;
+        for (const auto& component : components_) {
+            ShownComponent out{component.kind, {}, {DesktopBindingFile::title(component.title), {}}, {}};
+            out.sortTitle = QString::fromStdString(out.group.title);
+            for (const auto& action : component.actions) {
+                Shown keys{QString::fromStdString(DesktopBindingFile::title(action.title)), {}};
+                for (const auto& key : action.keys) {
+                    if (const auto binding = AtspiKeyBinding::parseQt(key, "")) {
+                        keys.shortcuts.push_back({keys.sortTitle.toStdString(), binding->character,
+                                                  binding->virtualKey, binding->modifiers});
+                    }
+                }
+                if (!keys.shortcuts.empty()) {
+                    out.actions.push_back(std::move(keys));
+                }
             }
-            std::stable_sort(
-                component.actions.begin(), component.actions.end(),
-                [&](const KdeAction& a, const KdeAction& b) { return before(a.title, b.title); });
+            if (!out.actions.empty()) {
+                std::stable_sort(out.actions.begin(), out.actions.end(), [&](const Shown& a, const Shown& b) {
+                    return collator.compare(a.sortTitle, b.sortTitle) < 0;
+                });
+                shown.push_back(std::move(out));
+            }
         }
-        std::stable_sort(components_.begin(), components_.end(),
-                         [&](const KdeComponent& a, const KdeComponent& b) {
-                             return a.kind != b.kind ? a.kind < b.kind : before(a.title, b.title);
-                         });
+        std::stable_sort(shown.begin(), shown.end(), [&](const ShownComponent& a, const ShownComponent& b) {
+            return a.kind != b.kind ? a.kind < b.kind : collator.compare(a.sortTitle, b.sortTitle) < 0;
+        });
 
         std::vector<ShippedShortcuts::Group> groups;
         std::size_t count = 0;
-        for (const auto& component : components_) {
-            ShippedShortcuts::Group group{component.title, {}};
-            for (const auto& action : component.actions) {
-                for (const auto& key : action.keys) {
-                    const auto binding = AtspiKeyBinding::parseQt(key, "");
-                    if (!binding) {
-                        continue;
-                    }
+        for (auto& component : shown) {
+            for (auto& action : component.actions) {
+                for (auto& shortcut : action.shortcuts) {
                     if (count == DesktopBindingFile::mostBindings) {
                         Log::info(std::string(kdeReader) + ": more than " + std::to_string(count) +
                                   " shortcuts; the rest are left out");
-                        if (!group.shortcuts.empty()) {
-                            groups.push_back(std::move(group));
+                        if (!component.group.shortcuts.empty()) {
+                            groups.push_back(std::move(component.group));
                         }
                         return groups;
                     }
                     ++count;
-                    group.shortcuts.push_back(
-                        {action.title, binding->character, binding->virtualKey, binding->modifiers});
+                    component.group.shortcuts.push_back(std::move(shortcut));
                 }
             }
-            if (!group.shortcuts.empty()) {
-                groups.push_back(std::move(group));
-            }
+            groups.push_back(std::move(component.group));
         }
         return groups;
     }
@@ -327,6 +353,7 @@ private:
     const std::vector<std::string>& languages_;
     std::vector<KdeComponent> components_;
     std::size_t entryBytes_ = 0;
+    bool budgetSpent_ = false;
 };
 
 } // namespace
@@ -334,14 +361,7 @@ private:
 KdeShortcuts::KdeShortcuts(Locations locations) : locations_(std::move(locations)) {}
 
 KdeShortcuts::Locations KdeShortcuts::environmentLocations() {
-    std::filesystem::path config;
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    if (configHome != nullptr && *configHome == '/') {
-        config = configHome;
-    } else if (home != nullptr && *home != '\0') {
-        config = std::filesystem::path(home) / ".config";
-    }
+    const auto config = DesktopBindingFile::configHome();
     return Locations{config.empty() ? std::filesystem::path() : config / "kglobalshortcutsrc",
                      DesktopEntries::dataDirectories()};
 }

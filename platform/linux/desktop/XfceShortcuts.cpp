@@ -12,9 +12,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <utility>
 
@@ -180,22 +178,11 @@ XfceShortcuts::XfceShortcuts(Locations locations) : locations_(std::move(locatio
 
 XfceShortcuts::Locations XfceShortcuts::environmentLocations() {
     Locations locations;
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    if (configHome != nullptr && *configHome == '/') {
-        locations.channelFiles.push_back(std::filesystem::path(configHome) / channelFile);
-    } else if (home != nullptr && *home != '\0') {
-        locations.channelFiles.push_back(std::filesystem::path(home) / ".config" / channelFile);
+    if (const auto home = DesktopBindingFile::configHome(); !home.empty()) {
+        locations.channelFiles.push_back(home / channelFile);
     }
-    const char* configDirs = std::getenv("XDG_CONFIG_DIRS");
-    const std::string dirs = configDirs != nullptr && *configDirs != '\0' ? configDirs : "/etc/xdg";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        const auto end = std::min(dirs.find(':', start), dirs.size());
-        if (end > start && dirs[start] == '/') {
-            locations.channelFiles.push_back(std::filesystem::path(dirs.substr(start, end - start)) /
-                                             channelFile);
-        }
-        start = end + 1;
+    for (const auto& directory : DesktopBindingFile::configDirectories()) {
+        locations.channelFiles.push_back(directory / channelFile);
     }
     for (const auto& directory : DesktopEntries::dataDirectories()) {
         locations.localeFolders.push_back(directory / "locale");
@@ -228,13 +215,18 @@ std::vector<ShippedShortcuts::Group> XfceShortcuts::groups(const XfconfChannel& 
     const auto add = [&count](ShippedShortcuts::Group& group, const std::string& title,
                               const std::string& key) {
         const auto binding = AtspiKeyBinding::parseAccelerator(key);
-        if (!binding || count == DesktopBindingFile::mostBindings) {
-            return false;
+        if (!binding) {
+            return;
         }
-        ++count;
+        if (count == DesktopBindingFile::mostBindings) {
+            Log::info(std::string(xfceReader) + ": more than " + std::to_string(count) +
+                      " shortcuts; the rest are left out");
+        }
+        if (count++ >= DesktopBindingFile::mostBindings) {
+            return;
+        }
         group.shortcuts.push_back(
             {DesktopBindingFile::title(title), binding->character, binding->virtualKey, binding->modifiers});
-        return true;
     };
 
     // The window manager binds one key to an action: the first it is given.
@@ -250,15 +242,24 @@ std::vector<ShippedShortcuts::Group> XfceShortcuts::groups(const XfconfChannel& 
 
     // The keyboard settings list application shortcuts by command.
     ShippedShortcuts::Group applications{DesktopBindingFile::title(titles.applications()), {}};
-    auto commands = providerShortcuts(channel, "commands");
+    struct Command {
+        QString sortTitle;
+        std::string key;
+        std::string command;
+    };
+    std::vector<Command> commands;
+    for (auto& [key, command] : providerShortcuts(channel, "commands")) {
+        commands.push_back({QString::fromStdString(command), std::move(key), std::move(command)});
+    }
+    // "de_DE.UTF-8@euro" is QLocale's "de_DE".
     QCollator collator(languages.empty() ? QLocale()
                                          : QLocale(QString::fromStdString(languages.front().substr(
                                                0, languages.front().find_first_of(".@")))));
-    std::stable_sort(commands.begin(), commands.end(), [&collator](const auto& a, const auto& b) {
-        return collator.compare(QString::fromStdString(a.second), QString::fromStdString(b.second)) < 0;
+    std::stable_sort(commands.begin(), commands.end(), [&collator](const Command& a, const Command& b) {
+        return collator.compare(a.sortTitle, b.sortTitle) < 0;
     });
-    for (const auto& [key, command] : commands) {
-        add(applications, command, key);
+    for (const auto& command : commands) {
+        add(applications, command.command, command.key);
     }
 
     std::vector<ShippedShortcuts::Group> out;
