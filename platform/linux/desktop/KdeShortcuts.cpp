@@ -196,9 +196,10 @@ private:
         // Plasma 5 looked for an application's entry among the services first.
         const auto service = id.ends_with(kdeDesktopSuffix) ? entry(id, true) : std::nullopt;
         KdeComponent out;
-        out.title = service && !service->name().empty()
-                        ? service->name()
-                        : std::string(group.value("_k_friendly_name").value_or(fallbackTitle(id)));
+        const auto friendly = group.value("_k_friendly_name").value_or("");
+        out.title = service && !service->name().empty() ? service->name()
+                    : !friendly.empty()                 ? std::string(friendly)
+                                                        : fallbackTitle(id);
         out.kind = service ? service->kind() : KdeServiceEntry::Kind::service;
         std::unordered_map<std::string, std::string> actionNames;
         if (service) {
