@@ -8,7 +8,10 @@
 #include <utility>
 
 #include "GnomeShortcuts.h"
+#include "KdeShortcuts.h"
+#include "OpenboxShortcuts.h"
 #include "SwayShortcuts.h"
+#include "XfceShortcuts.h"
 
 namespace pellam::platform {
 
@@ -130,9 +133,22 @@ std::optional<LinuxDesktopShortcuts::Reader> LinuxDesktopShortcuts::readerOf(con
             SwayShortcuts::fromEnvironment(configOf(desktop.manager, {"-c", "--config"}))));
         return reader;
     case SessionDesktop::Kind::plasma:
+        use(std::make_shared<KdeShortcuts>(KdeShortcuts::fromEnvironment()));
+        return reader;
     case SessionDesktop::Kind::xfce:
+        use(std::make_shared<XfceShortcuts>(XfceShortcuts::fromEnvironment()));
+        return reader;
     case SessionDesktop::Kind::openbox:
-        return std::nullopt;
+        // Openbox takes the file its command line names, else the one of the session that started it.
+        if (const auto config = configOf(desktop.manager, {"--config-file"})) {
+            use(std::make_shared<OpenboxShortcuts>(std::vector<std::filesystem::path>{*config}));
+        } else {
+            const std::string file = desktop.named == "lxde"   ? "lxde-rc.xml"
+                                     : desktop.named == "lxqt" ? "lxqt-rc.xml"
+                                                               : "rc.xml";
+            use(std::make_shared<OpenboxShortcuts>(OpenboxShortcuts::fromEnvironment(file)));
+        }
+        return reader;
     }
     return reader;
 }

@@ -86,12 +86,14 @@ std::vector<std::string> commandLine(const std::filesystem::path& folder) {
 std::optional<SessionDesktop> SessionDesktop::detect(std::string_view currentDesktop,
                                                      const std::vector<Process>& processes) {
     std::optional<Kind> kind;
+    std::string named;
     while (!kind && !currentDesktop.empty()) {
         const auto colon = currentDesktop.find(':');
         const auto name = lowered(currentDesktop.substr(0, colon));
-        for (const auto& [known, named] : currentDesktopNames) {
+        for (const auto& [known, itsKind] : currentDesktopNames) {
             if (name == known) {
-                kind = named;
+                kind = itsKind;
+                named = name;
                 break;
             }
         }
@@ -118,6 +120,7 @@ std::optional<SessionDesktop> SessionDesktop::detect(std::string_view currentDes
     }
     SessionDesktop desktop;
     desktop.kind = *kind;
+    desktop.named = std::move(named);
     if (manager) {
         desktop.manager = *manager;
     }

@@ -23,6 +23,9 @@ public:
     };
 
     Kind kind = Kind::gnome;
+    // The entry of XDG_CURRENT_DESKTOP that named it, in lower case ("lxqt" for Openbox under LXQt); empty
+    // when the processes told.
+    std::string named;
     // The desktop's compositor or window manager, when it runs as the user's process: its command line
     // may name the configuration it reads.
     std::optional<Process> manager;

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include <QList>
 #include <QString>
 
 #include <fcntl.h>
