@@ -3,8 +3,10 @@
 #include "IndexCache.h"
 #include "TimeFormat.h"
 #include "UsageStore.h"
+#include "desktop/support/EventLoop.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeDesktopShortcuts.h"
 #include "platform/fake/FakeGlobalInput.h"
 #include "platform/fake/FakeSettingsStore.h"
 #include "platform/fake/FakeShortcutsWindows.h"
@@ -289,6 +291,57 @@ TEST_F(MenuBarControllerTest, AnAmpersandInTheAppsNameShowsAsItself) {
     controller.menuNeedsUpdate(menu);
     menu.actions().at(3)->trigger();
     EXPECT_EQ(actions.calls, std::vector<std::string>{"refreshIndex"});
+}
+
+TEST_F(MenuBarControllerTest, TheDesktopsOwnSheetIsOfferedWhereItsBindingsCanBeRead) {
+    platform::FakeDesktopShortcuts desktop;
+    desktop.set(std::nullopt, "");
+    ScrapeService service{cache, workspace, accessibility, {}, "org.pellam.Pellam"};
+    service.useDesktop(desktop);
+    MenuBarController menuBar{store, service, actions, accessibility, input, settings};
+    const auto entries = [&] {
+        QMenu menu;
+        menuBar.menuNeedsUpdate(menu);
+        return describe(menu);
+    };
+    // The desktop is in front, and its bindings cannot be read: nothing to offer.
+    service.start();
+    ASSERT_TRUE(test::waitUntil([&] { return service.desktopInFront(); }));
+    const auto unread = entries();
+    EXPECT_EQ(std::count(unread.begin(), unread.end(), "Desktop Shortcuts"), 0);
+
+    // Read from a cached index of an earlier session: offered, without the lines of an application.
+    AppIndex index;
+    index.bundleID = std::string(ScrapeService::desktopBundleID);
+    index.appName = "GNOME";
+    index.commands = {MenuCommand("System", "Lock screen", KeyCombo(KeyCombo::Modifiers::command, "L"))};
+    index.source = IndexSource::desktopBindings;
+    index.sourceVersion = "1";
+    cache.store(index);
+    desktop.set(platform::DesktopShortcuts::Bindings{"GNOME", {}}, "1");
+    ScrapeService later{cache, workspace, accessibility, {}, "org.pellam.Pellam"};
+    later.useDesktop(desktop);
+    later.start();
+    MenuBarController laterMenu{store, later, actions, accessibility, input, settings};
+    QMenu menu;
+    laterMenu.menuNeedsUpdate(menu);
+    EXPECT_EQ(describe(menu), (std::vector<std::string>{
+                                  "Nothing slow yet this week (off)",
+                                  "---",
+                                  "Desktop Shortcuts",
+                                  "---",
+                                  hint() + " (off)",
+                                  "---",
+                                  "Check for Updates…",
+                                  "Settings…",
+                                  "Quit Pellam",
+                              }));
+    find(menu, "Desktop Shortcuts")->trigger();
+    EXPECT_EQ(actions.calls, std::vector<std::string>{"showDesktopShortcuts"});
+    tables.use("de");
+    QMenu german;
+    laterMenu.menuNeedsUpdate(german);
+    EXPECT_EQ(describe(german).at(2), "Tastenkürzel des Desktops");
 }
 
 TEST_F(MenuBarControllerTest, TheHintFollowsTheStoredTriggerEachTimeTheMenuOpens) {
