@@ -90,9 +90,9 @@ bool isFieldCode(std::string_view word) {
            std::string_view("fFuUdDnNickvm").find(word[1]) != std::string_view::npos;
 }
 
-// The Name[...] keys a POSIX locale matches, best first: lang_COUNTRY.ENCODING@MODIFIER gives
-// lang_COUNTRY@MODIFIER, lang_COUNTRY, lang@MODIFIER, lang; the encoding plays no part.
-std::vector<std::string> nameKeys(std::string_view locale) {
+} // namespace
+
+std::vector<std::string> DesktopEntry::nameKeys(std::string_view locale) {
     std::string_view modifier;
     if (const auto at = locale.find('@'); at != std::string_view::npos) {
         modifier = locale.substr(at + 1);
@@ -101,7 +101,7 @@ std::vector<std::string> nameKeys(std::string_view locale) {
     locale = locale.substr(0, locale.find('.'));
     const auto underscore = locale.find('_');
     const std::string lang(locale.substr(0, underscore));
-    if (lang.empty()) {
+    if (lang.empty() || lang == "C" || lang == "POSIX") {
         return {};
     }
     const std::string country(underscore == std::string_view::npos ? std::string_view{}
@@ -119,8 +119,6 @@ std::vector<std::string> nameKeys(std::string_view locale) {
     keys.push_back(lang);
     return keys;
 }
-
-} // namespace
 
 std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::string id) {
     DesktopEntry entry;

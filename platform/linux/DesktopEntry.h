@@ -21,6 +21,10 @@ public:
     // Name[locale] for the first of these POSIX locales ("de_DE.UTF-8@euro", best first) the entry has a
     // name in, by the entry's matching rules; else Name.
     std::string name(const std::vector<std::string>& locales) const;
+    // The Name[...] keys a POSIX locale matches, best first: lang_COUNTRY.ENCODING@MODIFIER gives
+    // lang_COUNTRY@MODIFIER, lang_COUNTRY, lang@MODIFIER, lang; the encoding plays no part. None for the C
+    // and POSIX locales.
+    static std::vector<std::string> nameKeys(std::string_view locale);
     std::string icon() const { return value("Icon"); }
     std::string startupWMClass() const { return value("StartupWMClass"); }
     // The file name of the program Exec starts ("gedit" for "env A=1 /usr/bin/gedit %U").

@@ -4,43 +4,15 @@
 
 #include <algorithm>
 
+#include "platform/linux/DesktopEntry.h"
+
 namespace pellam::platform {
 namespace {
-
-// The localised keys a language matches, best first: lang_COUNTRY.ENCODING@MODIFIER gives
-// lang_COUNTRY@MODIFIER, lang_COUNTRY, lang@MODIFIER, lang.
-std::vector<std::string> kdeLocaleKeys(std::string_view language) {
-    std::string_view modifier;
-    if (const auto at = language.find('@'); at != std::string_view::npos) {
-        modifier = language.substr(at + 1);
-        language = language.substr(0, at);
-    }
-    language = language.substr(0, language.find('.'));
-    const auto underscore = language.find('_');
-    const std::string lang(language.substr(0, underscore));
-    if (lang.empty() || lang == "C" || lang == "POSIX") {
-        return {};
-    }
-    const std::string country(underscore == std::string_view::npos ? std::string_view{}
-                                                                   : language.substr(underscore + 1));
-    std::vector<std::string> keys;
-    if (!country.empty() && !modifier.empty()) {
-        keys.push_back(lang + "_" + country + "@" + std::string(modifier));
-    }
-    if (!country.empty()) {
-        keys.push_back(lang + "_" + country);
-    }
-    if (!modifier.empty()) {
-        keys.push_back(lang + "@" + std::string(modifier));
-    }
-    keys.push_back(lang);
-    return keys;
-}
 
 std::string localisedValue(const KConfigText::Group& group, const std::string& key,
                            const std::vector<std::string>& languages) {
     for (const auto& language : languages) {
-        for (const auto& locale : kdeLocaleKeys(language)) {
+        for (const auto& locale : DesktopEntry::nameKeys(language)) {
             if (const auto value = group.value(key + "[" + locale + "]"); value && !value->empty()) {
                 return std::string(*value);
             }
