@@ -282,11 +282,22 @@ TEST_F(WorkspaceTest, AnnouncesEachNewFrontmostApplication) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     EXPECT_EQ(activated, (std::vector<std::int32_t>{beta.pid(), alpha.pid()}));
 
+    // Every window put away: no window is active, the desktop itself is in front.
+    for (const auto* window : {&alpha, &beta}) {
+        std::system(("xdotool windowminimize --sync " + std::to_string(window->window())).c_str());
+    }
+    ASSERT_TRUE(waitUntil([&] { return activated.back() == Workspace::desktopInFront; }))
+        << "last announced: " << activated.back();
+    EXPECT_FALSE(workspace.frontmostApplication());
+    alpha.activate();
+    ASSERT_TRUE(waitUntil([&] { return activated.back() == alpha.pid(); }));
+
     // Once the observation ends, nothing more arrives.
     observation.reset();
     beta.activate();
+    const auto announced = activated.size();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
-    EXPECT_EQ(activated.size(), 2u);
+    EXPECT_EQ(activated.size(), announced);
 }
 
 // The active window as the window manager has it.
