@@ -35,7 +35,7 @@ constexpr std::string_view phraseOf(IndexSource source) {
     case IndexSource::menuBarFiles:
         return "menu bar files";
     case IndexSource::desktopBindings:
-        return "desktop's settings";
+        return "settings";
     }
     return "menu bar";
 }
