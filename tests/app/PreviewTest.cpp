@@ -428,8 +428,8 @@ TEST_F(PreviewRunTest, TheDesktopsSheetNeedsNoAccessAndSaysWhenTheDesktopCannotB
     EXPECT_EQ(run({"--desktop", dir.path().string()}), 0);
     const auto printed = lines(out);
     ASSERT_EQ(printed.size(), 2u) << out;
-    EXPECT_TRUE(std::regex_match(
-        printed[1], std::regex("GNOME {21}2 {5}2 {5}[0-9]+ms +1 {5}from its settings")))
+    EXPECT_TRUE(
+        std::regex_match(printed[1], std::regex("GNOME {21}2 {5}2 {5}[0-9]+ms +1 {5}from its settings")))
         << printed[1];
     EXPECT_TRUE(std::filesystem::exists(dir / "GNOME.png"));
 }

@@ -265,7 +265,7 @@ std::vector<MenuCommand> readerCommands(const json& read) {
     return commands;
 }
 
-// The one index pellam stored under its data folder.
+// The one index of an application pellam stored under its data folder (the desktop's own is beside it).
 std::optional<AppIndex> storedIndex(const std::filesystem::path& data) {
     std::optional<AppIndex> index;
     std::error_code error;
@@ -273,7 +273,10 @@ std::optional<AppIndex> storedIndex(const std::filesystem::path& data) {
         if (entry.path().extension() == ".json" && entry.path().parent_path().filename() == "indexes") {
             std::ifstream file(entry.path(), std::ios::binary);
             const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-            index = AppIndex::decode(text);
+            if (auto decoded = AppIndex::decode(text);
+                decoded && decoded->source != IndexSource::desktopBindings) {
+                index = std::move(decoded);
+            }
         }
     }
     return index;
