@@ -101,10 +101,11 @@ std::optional<SessionDesktop> SessionDesktop::detect(std::string_view currentDes
             colon == std::string_view::npos ? std::string_view() : currentDesktop.substr(colon + 1);
     }
     const Process* manager = nullptr;
-    for (const auto& [program, managed] : managerPrograms) {
+    for (const auto& [name, managed] : managerPrograms) {
         if (kind && managed != *kind) {
             continue;
         }
+        const std::string_view program = name;
         const auto found = std::find_if(processes.begin(), processes.end(),
                                         [&](const Process& process) { return process.program == program; });
         if (found != processes.end()) {

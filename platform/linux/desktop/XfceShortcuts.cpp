@@ -232,7 +232,8 @@ std::vector<ShippedShortcuts::Group> XfceShortcuts::groups(const XfconfChannel& 
     // The window manager binds one key to an action: the first it is given.
     ShippedShortcuts::Group windowManager{DesktopBindingFile::title(titles.windowManager()), {}};
     const auto bound = providerShortcuts(channel, "xfwm4");
-    for (const auto& [action, label] : windowManagerActions) {
+    for (const auto& [name, label] : windowManagerActions) {
+        const auto& action = name;
         const auto found =
             std::find_if(bound.begin(), bound.end(), [&](const auto& b) { return b.second == action; });
         if (found != bound.end()) {
