@@ -50,8 +50,8 @@ TEST(KdeShortcutsTest, ReadsTheComponentsAsSystemSettingsShowsThem) {
     EXPECT_THAT(shown(fixtureReader().read({"de_DE", "de"})),
                 testing::ElementsAre(
                     "[Konsole]", "Ein neues Fenster öffnen ⌥⌘N", "Einen neuen Unterfenster öffnen ⌃⌘T",
-                    "Konsole ⌘↩", "[Old App]", "Old App ⌘O", "[Spectacle]", "Aktives Fenster aufnehmen ⌥⌘A",
-                    "Aktives Fenster aufnehmen ⌥⌘W", "Rechteckigen Bereich aufnehmen ⇧⌘S", "Spectacle ⇧⌘P",
+                    "Konsole ⌘↩", "[Old App]", "Old App ⌘O", "[Snapshot]", "Aktives Fenster aufnehmen ⌥⌘A",
+                    "Aktives Fenster aufnehmen ⌥⌘W", "Rechteckigen Bereich aufnehmen ⇧⌘S", "Snapshot ⇧⌘P",
                     "[Take a note]", "Take a note ⌘F1", "[Keyboard Layout Switcher]",
                     "Switch to Next Keyboard Layout ⌥⌘K", "[KRunner]",
                     "Run Command on clipboard contents ⌥⇧F2", "[KWin]", "Close Window ⌥F4",
@@ -81,18 +81,18 @@ TEST(KdeShortcutsTest, ReadsPlasma5sGroupsOfApplications) {
                                               "[org.example.gone.desktop]\n"
                                               "_k_friendly_name=Gone\n"
                                               "_launch=Meta+G,none,Gone\n"
-                                              "[org.kde.spectacle.desktop]\n"
-                                              "_k_friendly_name=Spectacle\n"
-                                              "_launch=Meta+Alt+P,none,Spectacle\n"
-                                              "[services][org.kde.spectacle.desktop]\n"
+                                              "[org.kde.snapshot.desktop]\n"
+                                              "_k_friendly_name=Snapshot\n"
+                                              "_launch=Meta+Alt+P,none,Snapshot\n"
+                                              "[services][org.kde.snapshot.desktop]\n"
                                               "_launch=Meta+Ctrl+P\n",
                                               {"de"});
     // Dolphin and KRunner, which the text does not name, with the keys their entries ask for.
     EXPECT_THAT(shown(groups),
                 testing::ElementsAre("[Dolphin]", "Dolphin ⌘E", "[Konsole]",
-                                     "Einen neuen Unterfenster öffnen ⌘T", "Konsole ⌃⌥T", "[Spectacle]",
+                                     "Einen neuen Unterfenster öffnen ⌘T", "Konsole ⌃⌥T", "[Snapshot]",
                                      "Aktives Fenster aufnehmen ⌥⌘A", "Aktives Fenster aufnehmen ⌥⌘W",
-                                     "Rechteckigen Bereich aufnehmen ⇧⌘S", "Spectacle ⌃⌘P", "[Gone]",
+                                     "Rechteckigen Bereich aufnehmen ⇧⌘S", "Snapshot ⌃⌘P", "[Gone]",
                                      "Gone ⌘G", "[KRunner]", "Run Command on clipboard contents ⌥⇧F2"));
 }
 

@@ -86,7 +86,7 @@ std::vector<std::filesystem::path> dataFolders() {
         if (!folder.has_filename() && folder.has_parent_path() && folder != folder.root_path()) {
             folder = folder.parent_path();
         }
-        // The base directory specification ignores relative folders.
+        // XDG base directories that are relative are ignored.
         if (folder.is_absolute() && std::find(folders.begin(), folders.end(), folder) == folders.end()) {
             folders.push_back(std::move(folder));
         }
