@@ -3,6 +3,7 @@
 #include "KeyCombo.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
+#include "support/ShownGroups.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -17,25 +18,7 @@ namespace {
 
 const std::filesystem::path fixtures = std::filesystem::path(PELLAM_DESKTOP_FIXTURES) / "kde";
 
-// "Title ⌃⌘↓" for each shortcut of a group, the group's title first.
-std::vector<std::string> shown(const ShippedShortcuts::Group& group) {
-    std::vector<std::string> out{"[" + group.title + "]"};
-    for (const auto& shortcut : group.shortcuts) {
-        const auto combo =
-            KeyCombo::make(shortcut.character, shortcut.virtualKey, std::nullopt, shortcut.modifiers);
-        out.push_back(shortcut.title + " " + (combo ? combo->display() : "?"));
-    }
-    return out;
-}
-
-std::vector<std::string> shown(const std::vector<ShippedShortcuts::Group>& groups) {
-    std::vector<std::string> out;
-    for (const auto& group : groups) {
-        const auto lines = shown(group);
-        out.insert(out.end(), lines.begin(), lines.end());
-    }
-    return out;
-}
+using test::shownGroups;
 
 KdeShortcuts fixtureReader() {
     return KdeShortcuts({fixtures / "kglobalshortcutsrc", {fixtures / "data"}});
@@ -47,7 +30,7 @@ KdeShortcuts fixtureReader() {
 // entries; a component's other contexts, disabled and media keys, key sequences and applications without
 // an entry stay out.
 TEST(KdeShortcutsTest, ReadsTheComponentsAsSystemSettingsShowsThem) {
-    EXPECT_THAT(shown(fixtureReader().read({"de_DE", "de"})),
+    EXPECT_THAT(shownGroups(fixtureReader().read({"de_DE", "de"})),
                 testing::ElementsAre(
                     "[Konsole]", "Ein neues Fenster öffnen ⌥⌘N", "Einen neuen Unterfenster öffnen ⌃⌘T",
                     "Konsole ⌘↩", "[Old App]", "Old App ⌘O", "[Snapshot]", "Aktives Fenster aufnehmen ⌥⌘A",
@@ -66,8 +49,9 @@ TEST(KdeShortcutsTest, ReadsTheComponentsAsSystemSettingsShowsThem) {
     // Without a translation the entries' own names.
     const auto english = fixtureReader().read({"fr_FR", "en"});
     ASSERT_FALSE(english.empty());
-    EXPECT_THAT(shown(english.front()), testing::ElementsAre("[Konsole]", "Konsole ⌘↩", "Open a New Tab ⌃⌘T",
-                                                             "Open a New Window ⌥⌘N"));
+    EXPECT_THAT(
+        shownGroups({english.front()}),
+        testing::ElementsAre("[Konsole]", "Konsole ⌘↩", "Open a New Tab ⌃⌘T", "Open a New Window ⌥⌘N"));
 }
 
 // Plasma 5 kept applications beside the other components, with the three fields of every shortcut; their
@@ -88,7 +72,7 @@ TEST(KdeShortcutsTest, ReadsPlasma5sGroupsOfApplications) {
                                               "_launch=Meta+Ctrl+P\n",
                                               {"de"});
     // Dolphin and KRunner, which the text does not name, with the keys their entries ask for.
-    EXPECT_THAT(shown(groups),
+    EXPECT_THAT(shownGroups(groups),
                 testing::ElementsAre("[Dolphin]", "Dolphin ⌘E", "[Konsole]",
                                      "Einen neuen Unterfenster öffnen ⌘T", "Konsole ⌃⌥T", "[Snapshot]",
                                      "Aktives Fenster aufnehmen ⌥⌘A", "Aktives Fenster aufnehmen ⌥⌘W",
@@ -135,7 +119,7 @@ TEST(KdeShortcutsTest, ReadsEachShortcutAsTheDaemonWritesIt) {
             expected.push_back("[Test]");
             expected.insert(expected.end(), c.expected.begin(), c.expected.end());
         }
-        EXPECT_EQ(shown(groups), expected) << c.entry;
+        EXPECT_EQ(shownGroups(groups), expected) << c.entry;
     }
 }
 
@@ -160,8 +144,8 @@ TEST(KdeShortcutsTest, KeepsWhatCanBeReadOfABrokenFile) {
                                      "_k_friendly_name=Plasma\n"
                                      "show dashboard=Ctrl+F12,Ctrl+F12,Show Desktop\n",
                                      {"en"});
-    EXPECT_THAT(shown(groups), testing::ElementsAre("[KWin]", "Close Window ⌥F4", "Odd q escape ⌃F1",
-                                                    "[Plasma]", "Show Desktop ⌃F12"));
+    EXPECT_THAT(shownGroups(groups), testing::ElementsAre("[KWin]", "Close Window ⌥F4", "Odd q escape ⌃F1",
+                                                          "[Plasma]", "Show Desktop ⌃F12"));
     EXPECT_EQ(log.lines().size(), 1u);
 }
 

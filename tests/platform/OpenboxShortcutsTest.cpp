@@ -3,6 +3,7 @@
 #include "KeyCombo.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
+#include "support/ShownGroups.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -20,19 +21,7 @@ namespace {
 
 const std::filesystem::path fixture = std::filesystem::path(PELLAM_DESKTOP_FIXTURES) / "openbox" / "rc.xml";
 
-// "Title ⌃⌥←" for each shortcut, each group's title before its shortcuts.
-std::vector<std::string> shown(const std::vector<ShippedShortcuts::Group>& groups) {
-    std::vector<std::string> out;
-    for (const auto& group : groups) {
-        out.push_back("[" + group.title + "]");
-        for (const auto& shortcut : group.shortcuts) {
-            const auto combo =
-                KeyCombo::make(shortcut.character, shortcut.virtualKey, std::nullopt, shortcut.modifiers);
-            out.push_back(shortcut.title + " " + (combo ? combo->display() : "?"));
-        }
-    }
-    return out;
-}
+using test::shownGroups;
 
 std::string text(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -71,7 +60,7 @@ TEST(OpenboxShortcutsTest, TurnsOpenboxKeysIntoAccelerators) {
 // The bindings in the file's order, titled by what they do; several keys of a binding each listed, chains,
 // bindings without actions and keys Pellam cannot show left out.
 TEST(OpenboxShortcutsTest, TitlesEachBindingByWhatItDoes) {
-    EXPECT_THAT(shown(OpenboxShortcuts({fixture}).read({"de"})),
+    EXPECT_THAT(shownGroups(OpenboxShortcuts({fixture}).read({"de"})),
                 testing::ElementsAre(
                     "[Openbox]", "Go to desktop left ⌃⌥←", "Go to desktop 2 ⌘F2", "Send to desktop right ⌥⇧→",
                     "Close ⌥F4", "Close ⌘Q", "Lower, focus to bottom, unfocus ⌥⎋", "Next window ⌥⇥",
@@ -83,7 +72,7 @@ TEST(OpenboxShortcutsTest, TitlesEachBindingByWhatItDoes) {
         <keyboard><keybind key="W-b"><action name="Iconify"/><action name="Execute"><command>Notify</command></action></keybind></keyboard>
     </openbox_config>)");
     ASSERT_TRUE(groups);
-    EXPECT_THAT(shown(*groups), testing::ElementsAre("[Openbox]", "Iconify, Notify ⌘B"));
+    EXPECT_THAT(shownGroups(*groups), testing::ElementsAre("[Openbox]", "Iconify, Notify ⌘B"));
 }
 
 TEST(OpenboxShortcutsTest, ReadsTheFirstFileThatIsAConfigurationAndWhatCanBeReadOfIt) {
@@ -103,7 +92,7 @@ TEST(OpenboxShortcutsTest, ReadsTheFirstFileThatIsAConfigurationAndWhatCanBeRead
         EXPECT_EQ(log.lines().size(), 1u) << file;
     }
     const test::LogCapture log;
-    EXPECT_THAT(shown(OpenboxShortcuts({cut, fixture}).read({})),
+    EXPECT_THAT(shownGroups(OpenboxShortcuts({cut, fixture}).read({})),
                 testing::ElementsAre("[Openbox]", "Go to desktop left ⌃⌥←", "Go to desktop 2 ⌘F2",
                                      "Send to desktop right ⌥⇧→", "Close ⌥F4", "Close ⌘Q", "Lower ⌥⎋"));
     EXPECT_EQ(log.lines().size(), 1u);
@@ -129,7 +118,7 @@ TEST(OpenboxShortcutsTest, ReadsTheInstalledConfiguration) {
     if (!std::filesystem::exists(installed)) {
         GTEST_SKIP() << "Openbox is not installed";
     }
-    const auto lines = shown(OpenboxShortcuts({installed}).read({}));
+    const auto lines = shownGroups(OpenboxShortcuts({installed}).read({}));
     EXPECT_THAT(lines, testing::IsSupersetOf({"[Openbox]", "Go to desktop left ⌃⌥←", "Close ⌥F4",
                                               "Lower, focus to bottom, unfocus ⌥⎋", "Next window ⌥⇥",
                                               "Next window ⌃⌥⇥", "Directional cycle windows up ⇧⌘↑"}));

@@ -3,6 +3,7 @@
 #include "KeyCombo.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
+#include "support/ShownGroups.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -24,19 +25,7 @@ namespace {
 const std::filesystem::path fixtures = std::filesystem::path(PELLAM_DESKTOP_FIXTURES) / "xfce";
 const std::filesystem::path channelFile = "xfce4/xfconf/xfce-perchannel-xml/xfce4-keyboard-shortcuts.xml";
 
-// "Title ⌃⌥⌦" for each shortcut, each group's title before its shortcuts.
-std::vector<std::string> shown(const std::vector<ShippedShortcuts::Group>& groups) {
-    std::vector<std::string> out;
-    for (const auto& group : groups) {
-        out.push_back("[" + group.title + "]");
-        for (const auto& shortcut : group.shortcuts) {
-            const auto combo =
-                KeyCombo::make(shortcut.character, shortcut.virtualKey, std::nullopt, shortcut.modifiers);
-            out.push_back(shortcut.title + " " + (combo ? combo->display() : "?"));
-        }
-    }
-    return out;
-}
+using test::shownGroups;
 
 // Compiles a catalog of the fixtures with msgfmt into <folder>/de/LC_MESSAGES/<domain>.mo.
 bool compileCatalog(const std::filesystem::path& folder, const std::string& domain) {
@@ -73,12 +62,12 @@ TEST(XfceShortcutsTest, ReadsTheShortcutsAsXfcesDialogsListThem) {
                                  fixtures / "system-b" / channelFile},
                                 {locale.path()}});
     EXPECT_THAT(
-        shown(reader.read({"de_DE", "de"})),
+        shownGroups(reader.read({"de_DE", "de"})),
         testing::ElementsAre("[Fensterverwaltung]", "Fenster wechseln ⌥⇥", "Cycle windows (Reverse) ⌥⇧⇥",
                              "Fenster schließen ⌥F4", "Left workspace ⌃⌥←", "Workspace 1 ⌃F1",
                              "Arbeitsfläche hinzufügen ⌥Insert", "[Tastenkürzel für Anwendungen]",
                              "firefox ⌘B", "firefox ⌃⌥B", "xfce4-session-logout ⌃⌥⌦", "xfce4-terminal ⌘T"));
-    EXPECT_THAT(shown(reader.read({"fr"})),
+    EXPECT_THAT(shownGroups(reader.read({"fr"})),
                 testing::IsSupersetOf({"[Window Manager]", "Cycle windows ⌥⇥", "[Application Shortcuts]"}));
 
     // Without the user's file: the defaults, the first system folder winning over the last.
@@ -86,7 +75,7 @@ TEST(XfceShortcutsTest, ReadsTheShortcutsAsXfcesDialogsListThem) {
         {{fixtures / "system-a" / channelFile, fixtures / "system-b" / channelFile}, {}});
     const auto groups = system.read({"en"});
     ASSERT_EQ(groups.size(), 2u);
-    EXPECT_THAT(shown({groups[1]}),
+    EXPECT_THAT(shownGroups({groups[1]}),
                 testing::ElementsAre("[Application Shortcuts]", "thunar ⌘E",
                                      "xfce4-appfinder --collapsed ⌥F2", "xfce4-session-logout ⌃⌥⌦"));
 }
@@ -116,7 +105,7 @@ TEST(XfceShortcutsTest, ReadsEachKeyAsAGtkAccelerator) {
         if (*c.expected == '\0') {
             EXPECT_TRUE(groups.empty()) << c.key;
         } else {
-            EXPECT_EQ(shown(groups), (std::vector<std::string>{"[Application Shortcuts]", c.expected}))
+            EXPECT_EQ(shownGroups(groups), (std::vector<std::string>{"[Application Shortcuts]", c.expected}))
                 << c.key;
         }
     }
@@ -142,7 +131,7 @@ TEST(XfceShortcutsTest, TheCustomShortcutsCountOnlyOnceTheyOverrideTheDefaults) 
                         R"(<property name="custom" type="empty">)"
                         R"(<property name="&lt;Super&gt;c" type="string" value="custom"/>)") +
             c.override + "</property></property>")));
-        EXPECT_EQ(shown(reader.groups(merged, {"en"})),
+        EXPECT_EQ(shownGroups(reader.groups(merged, {"en"})),
                   (std::vector<std::string>{"[Application Shortcuts]", c.expected}))
             << c.override;
     }
@@ -178,7 +167,7 @@ TEST(XfceShortcutsTest, KeepsWhatCanBeReadOfBrokenFiles) {
     std::filesystem::create_directories(dir / "folder.xml");
     for (const auto& file : {other, huge, dir / "folder.xml"}) {
         const test::LogCapture log;
-        EXPECT_THAT(shown(XfceShortcuts({{file, cut}, {}}).read({"en"})),
+        EXPECT_THAT(shownGroups(XfceShortcuts({{file, cut}, {}}).read({"en"})),
                     testing::ElementsAre("[Application Shortcuts]", "thunar ⌘E"))
             << file;
         // One line for the broken file, one for the cut one.
